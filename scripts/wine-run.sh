@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine for the tests and the demo.
+#   wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
+# The prefix is created once (32-bit, under a lock, so parallel tests share it).
+# Wine's debug output is off unless WINEDEBUG is set. Without a DISPLAY a private
+# Xvfb is started for this run and stopped afterwards.
+set -euo pipefail
+
+prefix="${WINEPREFIX:-}"
+if [ "${1:-}" = "--prefix" ]; then prefix="$2"; shift 2; fi
+[ -n "$prefix" ] || prefix="${XDG_CACHE_HOME:-$HOME/.cache}/vantora-wine"
+[ $# -ge 1 ] || { echo "usage: wine-run.sh [--prefix DIR] PROGRAM [ARGS...]" >&2; exit 2; }
+
+export WINEPREFIX="$prefix" WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+    xvfb_pid=""
+  done
+fi
+
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  # Keep the server up between the many short runs of a test session.
+  wineserver -p 30 2>/dev/null || true
+) 9>"$prefix.lock"
+
+status=0
+wine "$@" || status=$?
+exit $status

@@ -1,0 +1,54 @@
+#pragma once
+// The update worker's window contract on the Win32 side. Called on the worker thread;
+// every change is handed to the UI thread through the dispatcher, in call order.
+// ZamknijOkno, UtworzSkrot and StanKrokow wait for the UI thread. Once the window is gone
+// (Detach, or the dispatcher shut down) updates are dropped, synchronised calls return
+// without effect and message boxes have no owner.
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+
+#include "UiDispatcher.h"
+#include "WindowContract.h"
+
+namespace vantora::win32 {
+
+class TStarter;
+
+class StarterWindowContract final : public update::WindowContract {
+public:
+    StarterWindowContract(std::shared_ptr<UiDispatcher> dispatcher, TStarter* window);
+
+    // The owner of the worker's message boxes, once the window exists.
+    void SetOwner(HWND owner) { owner_ = owner; }
+    // UI thread, when the window is destroyed.
+    void Detach();
+
+    void UstawStatus(const std::string& text) override;
+    void UstawKroki(std::int32_t done, std::int32_t total, const std::string& label) override;
+    update::Kroki StanKrokow() override;
+    void UstawPlikMaxValue(std::int32_t maxValue) override;
+    void UstawPlikValue(std::int32_t value) override;
+    void UstawPredkosc(const std::string& text) override;
+    void UstawStanInstalacji() override;
+    void UstawStanStartu() override;
+    void ZamknijOkno() override;
+    void UtworzSkrot(const std::string& target, int kind) override;
+    int Komunikat(const std::string& text, const std::string& caption, std::uint32_t flags) override;
+    void RenderujKomunikacje() override;
+    void RenderujHistorie() override;
+
+private:
+    // Posts `change` to run with the window on the UI thread (dropped once detached).
+    template <typename Change>
+    void Post(Change change);
+    template <typename Change>
+    bool Invoke(Change change);
+
+    std::shared_ptr<UiDispatcher> dispatcher_;
+    TStarter* window_;  // touched on the UI thread only
+    std::atomic<HWND> owner_;
+};
+
+}  // namespace vantora::win32

@@ -1,0 +1,140 @@
+#include "ZipNames.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ZipError.h"
+
+namespace vantora {
+namespace {
+
+// Unicode code points of CP437's bytes 0x80..0xFF.
+constexpr std::array<char16_t, 128> kCp437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0
+};
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool isValidUtf8(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint8_t lead = bytes[i];
+        std::size_t extra;
+        char32_t cp;
+        if (lead < 0x80) { ++i; continue; }
+        if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; }
+        else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; }
+        else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; }
+        else return false;
+        if (bytes.size() - i <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+[[noreturn]] void refuse(std::string_view name, std::string_view why) {
+    throw EZipError(EZipError::Kind::UnsafeName,
+                    "entry name \"" + std::string(name) + "\" refused: " + std::string(why));
+}
+
+std::string asciiUpper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+bool isWindowsDeviceName(std::string_view segment) {
+    const std::string stem = asciiUpper(segment.substr(0, segment.find('.')));
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices)) return true;
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+           stem[3] >= '0' && stem[3] <= '9';
+}
+
+}  // namespace
+
+std::string decodeEntryName(std::span<const std::uint8_t> stored, bool utf8Flag) {
+    if (utf8Flag) {
+        if (!isValidUtf8(stored)) {
+            throw EZipError(EZipError::Kind::UnsafeName, "entry name is not valid UTF-8");
+        }
+        return {stored.begin(), stored.end()};
+    }
+    std::string name;
+    name.reserve(stored.size());
+    for (std::uint8_t b : stored) appendUtf8(name, b < 0x80 ? char32_t{b} : kCp437High[b - 0x80]);
+    return name;
+}
+
+EntryPath resolveEntryName(std::string_view name) {
+    if (name.empty()) refuse(name, "empty");
+    std::string normal(name);
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    if (normal.front() == '/') refuse(name, "absolute or UNC path");
+    for (unsigned char c : normal) {
+        if (c < 0x20 || c == 0x7F) refuse(name, "control character");
+        if (c == ':') refuse(name, "drive letter or stream name");
+        if (std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
+            refuse(name, "character not allowed in Windows file names");
+    }
+
+    EntryPath path;
+    path.directory = normal.back() == '/';
+    std::size_t start = 0;
+    while (start <= normal.size()) {
+        const std::size_t end = std::min(normal.find('/', start), normal.size());
+        const std::string_view segment(normal.data() + start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") refuse(name, "parent-folder segment");
+        if (segment.back() == '.' || segment.back() == ' ') refuse(name, "segment ends in a dot or space");
+        if (isWindowsDeviceName(segment)) refuse(name, "Windows device name");
+        path.segments.emplace_back(segment);
+    }
+    if (path.segments.empty() && !path.directory) refuse(name, "no file name");
+    return path;
+}
+
+std::string collisionKey(std::span<const std::string> segments) {
+    std::string key;
+    for (const std::string& segment : segments) {
+        key += asciiUpper(segment);
+        key += '/';
+    }
+    return key;
+}
+
+}  // namespace vantora

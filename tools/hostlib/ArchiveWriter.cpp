@@ -4,15 +4,10 @@
 
 #include <zip.h>
 
-#include <ctime>
 #include <memory>
 
 namespace vantora::host {
 namespace {
-
-// 2000-01-01 00:00 local time in DOS form; any fixed value serves.
-constexpr zip_uint16_t kDosDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
-constexpr zip_uint16_t kDosTime = 0;
 
 std::string LibzipError(zip_t* archive) {
     return zip_error_strerror(zip_get_error(archive));
@@ -44,9 +39,11 @@ void WriteSingleEntryArchive(const std::filesystem::path& archive, const std::st
     }
     const auto entry = static_cast<zip_uint64_t>(index);
     const std::string password(kArchivePassword);
+    // The entry keeps the source file's own time: libzip takes the cipher
+    // header's check byte from the source's time, so an entry time set here
+    // would not match it and every reader would reject the password.
     if (zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, 0) != 0 ||
-        zip_file_set_encryption(zip.get(), entry, ZIP_EM_TRAD_PKWARE, password.c_str()) != 0 ||
-        zip_file_set_dostime(zip.get(), entry, kDosTime, kDosDate, 0) != 0)
+        zip_file_set_encryption(zip.get(), entry, ZIP_EM_TRAD_PKWARE, password.c_str()) != 0)
         throw HostError(shown + ": cannot set up " + entryName + ": " + LibzipError(zip.get()));
     if (zip_close(zip.get()) != 0)
         throw HostError(shown + ": cannot write: " + LibzipError(zip.get()));

@@ -3,11 +3,9 @@
 //
 // Contract: the archive is written to `archive` directly (callers write into a
 // folder that is not yet published). Entry names use "/" separators and are
-// ASCII. Every entry gets the same fixed timestamp, so an archive's layout does
-// not depend on when or where it was built (the encryption header itself is
-// random, so two builds of the same file still differ in their bytes; unchanged
-// files therefore keep their previous archive file). Failures throw HostError
-// naming the archive.
+// ASCII. The encryption header is random, so two builds of the same file differ
+// in their bytes: an unchanged file keeps its previous archive file instead of
+// being archived again. Failures throw HostError naming the archive.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,333 @@
+// starter-host publish/verify/sum end to end: a small client is published,
+// checked from disk and over HTTP from a private nginx, republished after a
+// change, tampered with, and fed every kind of bad input.
+#include "FileList.h"
+#include "HostCommands.h"
+#include "NginxServer.h"
+#include "PakerUnit.h"
+
+#include "CRCUnit.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace vantora::host {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct CommandResult {
+    int code;
+    std::string out, err;
+};
+
+CommandResult Invoke(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = command(args);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    return {code, out, err};
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+class HostPublish : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "host-publish-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        client_ = dir_ / "client";
+        out_ = dir_ / "out";
+        WriteBytes(client_ / "system/TN.exe", RandomBytes(70000, 1));
+        WriteBytes(client_ / "system/Option.ini", "[Video]\r\nWidth=1024\r\n");
+        WriteBytes(client_ / "system/log.ini", "[Log]\r\n");
+        WriteBytes(client_ / "data/maps/world.dat", std::string(300000, 'w') + RandomBytes(5000, 2));
+        WriteBytes(client_ / "base/core.bin", RandomBytes(1000, 3));
+        WriteBytes(client_ / "readme.txt", "");
+        WriteBytes(dir_ / "launcher.exe", RandomBytes(20000, 4));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<std::string> PublishArgs(const fs::path& out, const std::string& hostUrl = "http://127.0.0.1/") {
+        return {client_.string(), "--out", out.string(), "--host-url", hostUrl,
+                "--website", "http://127.0.0.1/site", "--further-url", "http://127.0.0.1/more",
+                "--required", "base", "--unprotected", "system\\log.ini",
+                "--starter", (dir_ / "launcher.exe").string()};
+    }
+
+    std::vector<FileListEntry> Entries(const fs::path& tree) {
+        const FileList list = ReadFileListText(RozpakujPlik((tree / "files").string()));
+        EXPECT_THAT(list.problems, ::testing::IsEmpty());
+        return list.entries;
+    }
+
+    std::map<std::string, FileListEntry> BySciezka(const fs::path& tree) {
+        std::map<std::string, FileListEntry> entries;
+        for (const FileListEntry& entry : Entries(tree)) entries[entry.sciezka] = entry;
+        return entries;
+    }
+
+    fs::path dir_, client_, out_;
+};
+
+TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
+    const CommandResult published = Invoke(RunPublish, PublishArgs(out_));
+    ASSERT_EQ(published.code, 0) << published.err;
+
+    // The list, read back section by section as the launcher reads it.
+    const std::string text = RozpakujPlik((out_ / "files").string());
+    EXPECT_THAT(text, HasSubstr("[0]\r\nNazwa="));
+    const std::vector<FileListEntry> entries = Entries(out_);
+    ASSERT_EQ(entries.size(), 6u);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        EXPECT_THAT(text, HasSubstr("[" + std::to_string(k) + "]\r\n"));
+    std::map<std::string, FileListEntry> bySciezka = BySciezka(out_);
+    ASSERT_TRUE(bySciezka.contains("system\\TN.exe"));
+    const FileListEntry& exe = bySciezka["system\\TN.exe"];
+    EXPECT_EQ(exe.suma, SumaPliku(client_ / "system/TN.exe"));
+    EXPECT_EQ(exe.konstrukcja, 1);
+    EXPECT_EQ(exe.lokalizacja, "http://127.0.0.1/");
+    EXPECT_TRUE(fs::is_regular_file(out_ / exe.nazwa));
+    EXPECT_TRUE(exe.chroniony);
+    EXPECT_FALSE(exe.wymagany);
+    EXPECT_TRUE(bySciezka["base\\core.bin"].wymagany);
+    EXPECT_EQ(bySciezka["base\\core.bin"].nazwa, "");
+    EXPECT_FALSE(bySciezka["system\\log.ini"].chroniony);
+    EXPECT_THAT(text, HasSubstr("Sciezka=data\\maps\\world.dat\r\n"));
+
+    EXPECT_EQ(RozpakujPlik((out_ / "info").string()), "1.2.0.1\r\nhttp://127.0.0.1/site\r\nhttp://127.0.0.1/more\r\n");
+    EXPECT_EQ(RozpakujPlik((out_ / "host").string()), "http://127.0.0.1/\r\n");
+    EXPECT_TRUE(fs::is_regular_file(out_ / "starter"));
+
+    const CommandResult fromDisk = Invoke(RunVerify, {out_.string()});
+    EXPECT_EQ(fromDisk.code, 0) << fromDisk.out << fromDisk.err;
+    EXPECT_THAT(fromDisk.out, HasSubstr("5 archives checked"));
+
+    if (!test::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    // The same client published for the address the server will have.
+    const fs::path served = dir_ / "served";
+    test::NginxServer server(served);
+    ASSERT_EQ(Invoke(RunPublish, PublishArgs(served, server.url())).code, 0);
+    const CommandResult overHttp = Invoke(RunVerify, {server.url()});
+    EXPECT_EQ(overHttp.code, 0) << overHttp.out << overHttp.err;
+    EXPECT_THAT(overHttp.out, HasSubstr("5 archives checked"));
+    for (const FileListEntry& entry : Entries(served))
+        if (!entry.wymagany) {
+            EXPECT_THAT(server.accessLog(), HasSubstr("GET /" + entry.nazwa + " 200"));
+        }
+    EXPECT_THAT(server.accessLog(), HasSubstr("GET /starter 200"));
+}
+
+TEST_F(HostPublish, RepublishChangesOnlyTheChangedFile) {
+    ASSERT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
+    const std::map<std::string, FileListEntry> first = BySciezka(out_);
+    std::map<std::string, std::string> archives;
+    for (const auto& [path, entry] : first)
+        if (!entry.wymagany) archives[path] = ReadBytes(out_ / entry.nazwa);
+    const std::string firstList = ReadBytes(out_ / "files");
+
+    // Nothing changed: the tree is the same, byte for byte.
+    ASSERT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
+    EXPECT_EQ(ReadBytes(out_ / "files"), firstList);
+
+    WriteBytes(client_ / "system/Option.ini", "[Video]\r\nWidth=1280\r\n");
+    const CommandResult again = Invoke(RunPublish, PublishArgs(out_));
+    ASSERT_EQ(again.code, 0) << again.err;
+    const std::map<std::string, FileListEntry> second = BySciezka(out_);
+    ASSERT_EQ(second.size(), first.size());
+    for (const auto& [path, entry] : second) {
+        const FileListEntry& before = first.at(path);
+        if (path == "system\\Option.ini") {
+            EXPECT_EQ(entry.konstrukcja, 2);
+            EXPECT_NE(entry.nazwa, before.nazwa);
+            EXPECT_EQ(entry.suma, SumaPliku(client_ / "system/Option.ini"));
+            EXPECT_FALSE(fs::exists(out_ / before.nazwa)) << "the old archive stays behind";
+        } else {
+            EXPECT_EQ(entry, before) << path;
+            if (!entry.wymagany) {
+                EXPECT_EQ(ReadBytes(out_ / entry.nazwa), archives[path]) << path;
+            }
+        }
+    }
+    EXPECT_EQ(Invoke(RunVerify, {out_.string()}).code, 0);
+
+    // A tree published elsewhere against --previous makes the same decisions.
+    const fs::path elsewhere = dir_ / "elsewhere";
+    std::vector<std::string> args = PublishArgs(elsewhere);
+    args.insert(args.end(), {"--previous", out_.string()});
+    ASSERT_EQ(Invoke(RunPublish, args).code, 0);
+    EXPECT_EQ(BySciezka(elsewhere), second);
+    for (const fs::directory_entry& sibling : fs::directory_iterator(dir_))
+        EXPECT_THAT(sibling.path().filename().string(), ::testing::Not(HasSubstr(".tmp-")));
+}
+
+struct Tamper {
+    const char* name;
+    void (*apply)(const fs::path& tree, const FileListEntry& victim);
+    const char* expected;
+};
+
+const Tamper kTampers[] = {
+    {"damaged archive",
+     [](const fs::path& tree, const FileListEntry& victim) {
+         std::string bytes = ReadBytes(tree / victim.nazwa);
+         for (std::size_t i = 40; i < 60; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+         WriteBytes(tree / victim.nazwa, bytes);
+     },
+     "bad archive"},
+    {"missing archive", [](const fs::path& tree, const FileListEntry& victim) { fs::remove(tree / victim.nazwa); },
+     "is missing or unreadable"},
+    {"wrong Suma",
+     [](const fs::path& tree, const FileListEntry& victim) {
+         std::string text = RozpakujPlik((tree / "files").string());
+         const std::string key = "Suma=" + std::to_string(victim.suma) + "\r\n";
+         text.replace(text.find(key), key.size(), "Suma=" + std::to_string(victim.suma ^ 1) + "\r\n");
+         PakujDoPliku(text, (tree / "files").string());
+     },
+     "wrong checksum"},
+    {"archive of another file",
+     [](const fs::path& tree, const FileListEntry& victim) {
+         for (const FileListEntry& other : ReadFileListText(RozpakujPlik((tree / "files").string())).entries)
+             if (!other.wymagany && other.nazwa != victim.nazwa) {
+                 fs::copy_file(tree / other.nazwa, tree / victim.nazwa, fs::copy_options::overwrite_existing);
+                 return;
+             }
+     },
+     "does not hold this file"},
+    {"missing info", [](const fs::path& tree, const FileListEntry&) { fs::remove(tree / "info"); }, "info:"},
+    {"missing host", [](const fs::path& tree, const FileListEntry&) { fs::remove(tree / "host"); }, "host:"},
+    {"unpacked list",
+     [](const fs::path& tree, const FileListEntry&) { WriteBytes(tree / "files", "[0]\r\nNazwa=x\r\n"); },
+     "files:"},
+};
+
+TEST_F(HostPublish, VerifyReportsEachTamperedPart) {
+    ASSERT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
+    const std::map<std::string, FileListEntry> entries = BySciezka(out_);
+    const FileListEntry victim = entries.at("data\\maps\\world.dat");
+    for (const Tamper& tamper : kTampers) {
+        SCOPED_TRACE(tamper.name);
+        const fs::path copy = dir_ / "tampered";
+        fs::remove_all(copy);
+        fs::copy(out_, copy, fs::copy_options::recursive);
+        tamper.apply(copy, victim);
+        const CommandResult result = Invoke(RunVerify, {copy.string(), "--host-url", "http://127.0.0.1/"});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_THAT(result.out, HasSubstr(tamper.expected));
+        EXPECT_THAT(result.out, ::testing::ContainsRegex("[0-9]+ problems?\n"));
+        if (std::string(tamper.expected).find(':') == std::string::npos) {
+            EXPECT_THAT(result.out, HasSubstr("data\\maps\\world.dat"));
+        }
+    }
+}
+
+struct BadInput {
+    const char* name;
+    int (*command)(const std::vector<std::string>&);
+    std::vector<std::string> args;  // "CLIENT", "OUT", "DIR" stand for the fixture's folders
+    const char* expected;
+};
+
+TEST_F(HostPublish, BadInputIsOneClearError) {
+    WriteBytes(dir_ / "plain-file", "x");
+    WriteBytes(dir_ / "foreign/keep.txt", "operator's own file");
+    const std::vector<BadInput> cases = {
+        {"missing client folder", RunPublish, {"DIR/nope", "--out", "OUT", "--host-url", "http://h/"}, "does not exist"},
+        {"unwritable out", RunPublish, {"CLIENT", "--out", "DIR/plain-file/out", "--host-url", "http://h/"},
+         "--out"},
+        {"out is a foreign folder", RunPublish, {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/"},
+         "refusing to replace it"},
+        {"host URL without slash", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "http://h/update"},
+         "must end in \"/\""},
+        {"host URL not http", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "ftp://h/"}, "http"},
+        {"starter and bootstrap collide", RunPublish,
+         {"CLIENT", "--out", "OUT", "--host-url", "https://h/", "--bootstrap-url", "https://h/starter/host"},
+         "share one web root"},
+        {"required names nothing", RunPublish,
+         {"CLIENT", "--out", "OUT", "--host-url", "http://h/", "--required", "nope/x"}, "names no file"},
+        {"unknown option", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "http://h/", "--colour"},
+         "unknown option --colour"},
+        {"missing host URL", RunPublish, {"CLIENT", "--out", "OUT"}, "--host-url is missing"},
+        {"verify bad URL", RunVerify, {"ftp://h/"}, "not an http"},
+        {"verify URL without slash", RunVerify, {"http://127.0.0.1/x"}, "must end in \"/\""},
+        {"verify missing folder", RunVerify, {"DIR/nope"}, "neither a folder"},
+        {"sum without files", RunSum, {}, "no FILE"},
+    };
+    for (const BadInput& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        std::vector<std::string> args;
+        for (std::string arg : bad.args) {
+            for (const auto& [token, value] : {std::pair{"CLIENT", client_}, {"OUT", out_}, {"DIR", dir_}})
+                if (arg.starts_with(token)) arg = value.string() + arg.substr(std::string(token).size());
+            args.push_back(arg);
+        }
+        const CommandResult result = Invoke(bad.command, args);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_THAT(result.err, HasSubstr(bad.expected));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE(fs::exists(out_));
+    }
+    EXPECT_EQ(ReadBytes(dir_ / "foreign/keep.txt"), "operator's own file");
+}
+
+TEST_F(HostPublish, ClientPathsTheLauncherCannotWriteBackAreRefused) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"system/tn.EXE", "differ only in letter case"},
+        {"files", "launcher's own file list"},
+        {"caf\xc3\xa9.txt", "non-ASCII"},
+        {"a:b", "does not allow"},
+        {"trailing.", "ends in a dot"},
+        {"sub/nul.txt", "device name"},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        WriteBytes(client_ / path, "x");
+        const CommandResult result = Invoke(RunPublish, PublishArgs(out_));
+        EXPECT_EQ(result.code, 2);
+        EXPECT_THAT(result.err, HasSubstr(expected));
+        fs::remove(client_ / path);
+    }
+    EXPECT_FALSE(fs::exists(out_));
+}
+
+TEST_F(HostPublish, SumPrintsTheListChecksum) {
+    WriteBytes(dir_ / "abc", "abc");
+    WriteBytes(dir_ / "empty", "");
+    const CommandResult result = Invoke(RunSum, {(dir_ / "abc").string(), (dir_ / "empty").string()});
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out, "-313504377  " + (dir_ / "abc").string() + "\n0  " + (dir_ / "empty").string() + "\n");
+    const CommandResult missing = Invoke(RunSum, {(dir_ / "nope").string(), (dir_ / "abc").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_THAT(missing.err, HasSubstr("nope"));
+    EXPECT_THAT(missing.out, HasSubstr("-313504377"));
+}
+
+}  // namespace
+}  // namespace vantora::host

@@ -5,6 +5,7 @@
 #include "HostCommands.h"
 #include "NginxServer.h"
 #include "PakerUnit.h"
+#include "PublishedTree.h"
 
 #include "CRCUnit.h"
 
@@ -327,6 +328,37 @@ TEST_F(HostPublish, SumPrintsTheListChecksum) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_THAT(missing.err, HasSubstr("nope"));
     EXPECT_THAT(missing.out, HasSubstr("-313504377"));
+}
+
+}  // namespace
+}  // namespace vantora::host
+
+namespace vantora::host {
+namespace {
+
+// A publish that fails after it started writing must leave the published tree
+// as it was; one that succeeds replaces it whole.
+TEST(StagingFolder, ReplacesTheTargetOnlyOnCommit) {
+    std::string pattern = (fs::temp_directory_path() / "staging-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern, target = dir / "tree";
+    WriteBytes(target / "files", "old");
+    fs::path abandoned;
+    {
+        StagingFolder staging(target);
+        abandoned = staging.path();
+        WriteBytes(staging.path() / "files", "half written");
+    }
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_EQ(ReadBytes(target / "files"), "old");
+    {
+        StagingFolder staging(target);
+        WriteBytes(staging.path() / "files", "new");
+        staging.commit();
+    }
+    EXPECT_EQ(ReadBytes(target / "files"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "leftover folders";
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -37,10 +37,11 @@ double Progress::seconds() const {
 std::string Progress::summary() const {
     const double elapsed = std::max(seconds(), 1e-6);
     const std::uint64_t done = bytes_ + partial_;
+    // A run that learns its sizes only as it goes (downloads) has no byte total.
+    const std::string bytes = totalBytes_ > 0 ? FormatBytes(done) + "/" + FormatBytes(totalBytes_) : FormatBytes(done);
     char text[160];
-    std::snprintf(text, sizeof text, "%llu/%llu files, %s/%s, %s/s", static_cast<unsigned long long>(files_),
-                  static_cast<unsigned long long>(totalFiles_), FormatBytes(done).c_str(),
-                  FormatBytes(totalBytes_).c_str(),
+    std::snprintf(text, sizeof text, "%llu/%llu files, %s, %s/s", static_cast<unsigned long long>(files_),
+                  static_cast<unsigned long long>(totalFiles_), bytes.c_str(),
                   FormatBytes(static_cast<std::uint64_t>(static_cast<double>(done) / elapsed)).c_str());
     return text;
 }

@@ -21,9 +21,11 @@ const char* const BufferMessage = "Lzrw1 (de)compression : Failed to get memory 
 const char* const FastSizeMessage = "Lzrw1 (decompression LZRW1/KH) : Original and compressed sizes do not match !";
 const char* const GoodSizeMessage = "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !";
 constexpr std::int64_t MaxStoredBlock = 32769;
-// A Good body's bit input may look a byte or two past the body; more than this
-// many empty refills means the body ended early.
-constexpr int EndOfInputAllowance = 16;
+// The LZH decoder consumes no bit beyond the last symbol it needs, and encoders
+// write every bit they produce, so a Good body that runs dry before the size is
+// reached has been cut short. Reading on as zero bits would invent bytes (and, in
+// stream mode, hand them over as if they were data).
+constexpr int EndOfInputAllowance = 0;
 
 std::string decimal(std::int64_t value) { return std::to_string(value); }
 
@@ -324,7 +326,18 @@ std::int32_t Tlzrw1::Decompress() {
             if (unpackedSize > body * MaxGoodExpansion) throw ELzrw1Exception(GoodSizeMessage);
             ContainerSource source(op, true);
             ContainerSink sink(op);
-            lzh_.DecodeStream(unpackedSize, source, sink);
+            try {
+                lzh_.DecodeStream(unpackedSize, source, sink);
+            } catch (const std::exception&) {
+                // Stream mode keeps what decoded before the damage, so hand it on.
+                if (UseStream) {
+                    try {
+                        sink.flush();
+                    } catch (const std::exception&) {
+                    }
+                }
+                throw;
+            }
             sink.flush();
             if (op.bytesOut_ != unpackedSize) throw ELzrw1Exception(GoodSizeMessage);
         }

@@ -12,7 +12,8 @@
 //   the error and returns the byte count so far (the output keeps those bytes).
 // - Damaged input is never trusted: Fast blocks are bounded to the block size, a
 //   Good header whose size exceeds MaxGoodExpansion times the body length is
-//   damaged, and a Good body that runs dry more than a few bytes early is damaged.
+//   damaged, and a Good body that runs dry before the size is reached is damaged
+//   (stream mode still hands on the bytes decoded before that point).
 // - OnProcessMessages runs wherever the Windows program must let its window
 //   breathe; OnStatusChanged is the repaint request after a status text change.
 //   Both are empty by default (nothing happens natively).

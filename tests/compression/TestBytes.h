@@ -26,3 +26,43 @@ inline Bytes concat(Bytes a, const Bytes& b) {
 }
 
 }  // namespace vantora::test
+
+namespace vantora::test {
+
+// Deterministic inputs of three kinds: INI-like text, noisy binary, byte runs.
+enum class InputKind { Text, Binary, Runs };
+
+inline Bytes makeInput(InputKind kind, std::size_t size) {
+    Bytes out;
+    out.reserve(size + 64);
+    std::uint32_t state = 0x9E3779B9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    switch (kind) {
+        case InputKind::Text:
+            for (unsigned section = 0; out.size() < size; ++section) {
+                const std::string lines = "[" + std::to_string(section) + "]\r\nPlik=system\\part" +
+                                          std::to_string(next() % 500) + ".u\r\nSuma=" + std::to_string(next()) +
+                                          "\r\nZainstalowany=" + std::to_string(next() & 1) + "\r\n";
+                out.insert(out.end(), lines.begin(), lines.end());
+            }
+            break;
+        case InputKind::Binary:
+            while (out.size() < size) out.push_back(static_cast<std::uint8_t>(next() >> 11));
+            break;
+        case InputKind::Runs:
+            while (out.size() < size) {
+                const std::size_t length = 1 + next() % 5000;
+                out.insert(out.end(), length, static_cast<std::uint8_t>(next() % 4));
+            }
+            break;
+    }
+    out.resize(size);
+    return out;
+}
+
+}  // namespace vantora::test

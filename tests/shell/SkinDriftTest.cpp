@@ -1,0 +1,103 @@
+// The committed skin must be exactly what the generator draws, and fit the window layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "Layout.h"
+#include "Picture.h"
+#include "ResourceNames.h"
+#include "SkinFiles.h"
+
+namespace vantora::skin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("vantora-skin-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(SkinDrift, CommittedFilesAreTheGeneratorsOutput) {
+  TempFolder folder;
+  WriteSkin(folder.path());
+  const fs::path committed = VANTORA_SKIN_DIR;
+  std::set<std::string> generated;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename().string();
+    generated.insert(name);
+    EXPECT_EQ(ReadAll(entry.path()), ReadAll(committed / name))
+        << name << " differs from the generator; run skin-generator resources/skin";
+  }
+  for (const auto& entry : fs::directory_iterator(committed)) {
+    EXPECT_TRUE(generated.count(entry.path().filename().string()))
+        << entry.path() << " is committed but not generated";
+  }
+}
+
+TEST(SkinDrift, EveryPictureHasItsElementsSize) {
+  using shell::Element;
+  const fs::path committed = VANTORA_SKIN_DIR;
+  auto sizeOf = [&](std::string_view name) {
+    const shell::Picture picture = shell::DecodePng(ReadAll(committed / (std::string(name) + ".png")));
+    return std::pair(picture.width, picture.height);
+  };
+  auto expectSize = [&](std::string_view name, Element element) {
+    const shell::Bounds b = shell::Info(element).bounds;
+    EXPECT_EQ(sizeOf(name), std::pair(b.width, b.height)) << name;
+  };
+  for (std::string_view name : resources::kPictureNames) EXPECT_NO_THROW(sizeOf(name)) << name;
+  const std::pair<std::string_view, Element> families[] = {
+      {"close", Element::Image_Zamknij}, {"minimize", Element::Image_Minimalizuj},
+      {"install", Element::Image_Start}, {"start", Element::Image_Start},
+      {"check", Element::Image_Napraw},  {"website", Element::Image_Strona},
+      {"discord", Element::Image_Discord}, {"vote", Element::Image_Vote}};
+  for (const auto& [family, element] : families) {
+    for (std::string_view suffix : {"", "_Over", "_Down"}) expectSize(std::string(family) + std::string(suffix), element);
+  }
+  expectSize("disabled", Element::Image_Start);
+  expectSize("check_Disabled", Element::Image_Napraw);
+  expectSize("frame", Element::Image_Ramka);
+  expectSize("bar", Element::Image_Tlo);
+  expectSize("gauge_file", Element::Image_Plik);
+  expectSize("gauge_total", Element::Image_Wszystko);
+  expectSize("marker_file", Element::Image_Plik_Postep);
+  expectSize("marker_total", Element::Image_Wszystko_Postep);
+}
+
+TEST(SkinDrift, BlobsCarryTheClientHeader) {
+  for (std::string_view name : resources::kBlobNames) {
+    const auto blob = ReadAll(fs::path(VANTORA_SKIN_DIR) / std::string(name));
+    ASSERT_EQ(blob.size(), resources::kTnBlobSize) << name;
+    const std::string_view header = "TirnavelVer413";
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      EXPECT_EQ(blob[2 * i], header[i]);
+      EXPECT_EQ(blob[2 * i + 1], 0);
+    }
+  }
+  EXPECT_NE(TnBlob(true), TnBlob(false));
+}
+
+}  // namespace
+}  // namespace vantora::skin

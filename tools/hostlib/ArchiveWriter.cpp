@@ -9,6 +9,10 @@
 namespace vantora::host {
 namespace {
 
+// zlib's usual balance; libzip's own default is the slowest level, which on
+// this data costs several times the time for about one percent in size.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 std::string LibzipError(zip_t* archive) {
     return zip_error_strerror(zip_get_error(archive));
 }
@@ -42,7 +46,7 @@ void WriteSingleEntryArchive(const std::filesystem::path& archive, const std::st
     // The entry keeps the source file's own time: libzip takes the cipher
     // header's check byte from the source's time, so an entry time set here
     // would not match it and every reader would reject the password.
-    if (zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, 0) != 0 ||
+    if (zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
         zip_file_set_encryption(zip.get(), entry, ZIP_EM_TRAD_PKWARE, password.c_str()) != 0)
         throw HostError(shown + ": cannot set up " + entryName + ": " + LibzipError(zip.get()));
     if (zip_close(zip.get()) != 0)

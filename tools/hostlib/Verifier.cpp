@@ -225,6 +225,9 @@ private:
         fs::create_directories(folder);
         ZipReader reader;
         try {
+            // The extracted copies are scratch, read once and deleted: syncing
+            // each to disk would only make the check several times slower.
+            reader.setFlushToDisk(false);
             reader.setPassword(std::string(kArchivePassword));
             reader.openFromMemory(bytes);
             reader.setBaseFolder(folder);

@@ -90,9 +90,13 @@ int Publish(const std::vector<std::string>& args) {
 
     const PublishReport report = Publish(options);
     for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
-    std::printf("published %zu files (%zu required) to %s: %zu archives written at build %d, %zu kept%s\n",
-                report.files, report.required, options.outDir.string().c_str(), report.archivesWritten,
-                report.build, report.archivesReused, report.launcherPublished ? ", launcher archive included" : "");
+    const std::string written = report.archivesWritten > 0 ? std::to_string(report.archivesWritten) +
+                                                                  " archives written at build " +
+                                                                  std::to_string(report.build)
+                                                            : std::string("no archive written");
+    std::printf("published %zu files (%zu required) to %s: %s, %zu kept%s\n", report.files, report.required,
+                options.outDir.string().c_str(), written.c_str(), report.archivesReused,
+                report.launcherPublished ? ", launcher archive included" : "");
     return 0;
 }
 

@@ -22,7 +22,9 @@ constexpr const char* kVerifyHelp =
     "                       from the tree\n"
     "  --host-url URL       for DIR: the address its archives are listed under\n"
     "                       (default: the address in DIR/host)\n"
-    "Prints every problem and a summary; exits 1 when anything is wrong.\n";
+    "Prints every problem and a summary; exits 1 when anything is wrong.\n"
+    "Archives are extracted one at a time under $TMPDIR (default /tmp); a RAM disk there\n"
+    "(TMPDIR=/dev/shm) makes the check much faster on disks that sync or discard eagerly.\n";
 
 int Verify(const std::vector<std::string>& args) {
     const CommandLine line(args, {"bootstrap-url", "host-url"}, {"help"});

@@ -1,5 +1,6 @@
 // starter-host: the operator's tool for the update host. Each subcommand lives in
 // a file of its own and is registered by one line in the table below.
+#include "HostCommands.h"
 #include "PackCommands.h"
 
 #include <cstdio>
@@ -20,6 +21,9 @@ constexpr Subcommand kSubcommands[] = {
     {"pack", vantora::host::RunPack, "pack [--mode good|fast|auto] IN OUT   pack a file's bytes"},
     {"unpack", vantora::host::RunUnpack, "unpack IN OUT                         unpack a packed file's bytes"},
     {"advise", vantora::host::RunAdvise, "advise IN                             recommend a packing mode for IN"},
+    {"sum", vantora::host::RunSum, "sum FILE...                           print each file's checksum (Suma)"},
+    {"publish", vantora::host::RunPublish, "publish CLIENT_DIR --out DIR ...      publish a client as an update host tree"},
+    {"verify", vantora::host::RunVerify, "verify DIR|URL                        check a published update host"},
 };
 
 void printUsage(std::FILE* to) {

@@ -144,6 +144,11 @@ TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
             EXPECT_THAT(server.accessLog(), HasSubstr("GET /" + entry.nazwa + " 200"));
         }
     EXPECT_THAT(server.accessLog(), HasSubstr("GET /starter 200"));
+
+    server.stop();
+    const CommandResult unreachable = Invoke(RunVerify, {server.url()});
+    EXPECT_EQ(unreachable.code, 1);
+    EXPECT_THAT(unreachable.out, HasSubstr("files: " + server.url() + "files is missing or unreadable"));
 }
 
 TEST_F(HostPublish, RepublishChangesOnlyTheChangedFile) {
@@ -239,7 +244,7 @@ TEST_F(HostPublish, VerifyReportsEachTamperedPart) {
         fs::remove_all(copy);
         fs::copy(out_, copy, fs::copy_options::recursive);
         tamper.apply(copy, victim);
-        const CommandResult result = Invoke(RunVerify, {copy.string(), "--host-url", "http://127.0.0.1/"});
+        const CommandResult result = Invoke(RunVerify, {copy.string()});
         EXPECT_EQ(result.code, 1);
         EXPECT_THAT(result.out, HasSubstr(tamper.expected));
         EXPECT_THAT(result.out, ::testing::ContainsRegex("[0-9]+ problems?\n"));

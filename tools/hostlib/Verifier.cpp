@@ -82,15 +82,10 @@ public:
         } else {
             throw HostError("\"" + options.source + "\" is neither a folder nor an http(s) address");
         }
-        if (options.hostUrl) {
-            RequireBaseUrl(*options.hostUrl, "--host-url");
-            hostUrl_ = *options.hostUrl;
-        }
     }
 
     bool isFolder() const { return !folder_.empty(); }
     const std::string& hostUrl() const { return hostUrl_; }
-    void setHostUrl(std::string url) { hostUrl_ = std::move(url); }
     std::string describe(const std::string& name) const {
         return isFolder() ? (folder_ / name).string() : hostUrl_ + name;
     }
@@ -99,15 +94,17 @@ public:
         return isFolder() ? Fetcher::readFile(folder_ / name) : fetcher_.fetchUrl(hostUrl_ + name, progress);
     }
 
-    // A published URL: from the folder when it lies under the host address.
-    FetchResult url(const std::string& url, const Fetcher::ProgressFn& progress = {}) {
-        if (isFolder() && !hostUrl_.empty() && url.starts_with(hostUrl_)) {
-            const std::string rest = url.substr(hostUrl_.size());
-            if (rest.find("..") != std::string::npos) return {false, {}, "the address leaves the published folder"};
-            return Fetcher::readFile(folder_ / rest);
+    // An entry's archive. A folder holds every archive it lists, whatever
+    // address the list gives for them; over HTTP the listed address is used, as
+    // the launcher does.
+    FetchResult archive(const std::string& lokalizacja, const std::string& nazwa,
+                        const Fetcher::ProgressFn& progress = {}) {
+        if (isFolder()) {
+            if (nazwa.find_first_of("/\\") != std::string::npos || nazwa == "..")
+                return {false, {}, "the name leaves the published folder"};
+            return Fetcher::readFile(folder_ / nazwa);
         }
-        if (!IsHttpUrl(url)) return {false, {}, "not an http(s) address"};
-        return fetcher_.fetchUrl(url, progress);
+        return fetcher_.fetchUrl(lokalizacja + nazwa, progress);
     }
 
 private:
@@ -168,9 +165,7 @@ private:
         } catch (const HostError& e) {
             return problem(std::string("host: ") + e.what());
         }
-        if (source_.isFolder()) {
-            if (source_.hostUrl().empty()) source_.setHostUrl(address);
-        } else if (address != source_.hostUrl()) {
+        if (!source_.isFolder() && address != source_.hostUrl()) {
             problem("host: points the launcher to " + address + ", not to the checked address " + source_.hostUrl());
         }
     }
@@ -267,7 +262,17 @@ private:
                 continue;
             }
             const std::string url = entry.lokalizacja + entry.nazwa;
-            const FetchResult fetched = source_.url(url, [&](std::uint64_t bytes) { progress.partial(bytes); });
+            try {
+                RequireBaseUrl(entry.lokalizacja, "its Lokalizacja");
+            } catch (const HostError& e) {
+                problem(label + ": " + e.what());
+                if (!source_.isFolder()) {
+                    progress.fileDone(0);
+                    continue;
+                }
+            }
+            const FetchResult fetched =
+                source_.archive(entry.lokalizacja, entry.nazwa, [&](std::uint64_t bytes) { progress.partial(bytes); });
             if (!fetched.ok) {
                 problem(label + ": archive " + url + " is missing or unreadable: " + fetched.error);
                 progress.fileDone(0);

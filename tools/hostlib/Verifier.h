@@ -21,7 +21,6 @@ namespace vantora::host {
 struct VerifyOptions {
     std::string source;                      // a folder, or the update host address
     std::optional<std::string> bootstrapUrl;  // where to fetch "host" from, instead of the host
-    std::optional<std::string> hostUrl;       // for a folder: the address its archives are published under
     bool terminalProgress = false;
 };
 

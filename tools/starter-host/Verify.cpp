@@ -13,21 +13,20 @@ namespace vantora::host {
 namespace {
 
 constexpr const char* kVerifyHelp =
-    "usage: starter-host verify DIR|URL [--bootstrap-url URL] [--host-url URL]\n"
+    "usage: starter-host verify DIR|URL [--bootstrap-url URL]\n"
     "Checks a published update host as the launcher uses it: \"host\", \"info\", \"files\",\n"
     "\"starter\" and every client file's archive, which is extracted with the launcher's\n"
     "own archive reader and compared against the list's checksum (Suma).\n"
-    "DIR is a published tree on disk; URL is the update host address (ending in \"/\").\n"
+    "DIR is a published tree on disk (its archives are read from it, whatever address\n"
+    "the list gives); URL is the update host address (ending in \"/\").\n"
     "  --bootstrap-url URL  fetch \"host\" from the launcher's bootstrap address instead of\n"
     "                       from the tree\n"
-    "  --host-url URL       for DIR: the address its archives are listed under\n"
-    "                       (default: the address in DIR/host)\n"
     "Prints every problem and a summary; exits 1 when anything is wrong.\n"
     "Archives are extracted one at a time under $TMPDIR (default /tmp); a RAM disk there\n"
     "(TMPDIR=/dev/shm) makes the check much faster on disks that sync or discard eagerly.\n";
 
 int Verify(const std::vector<std::string>& args) {
-    const CommandLine line(args, {"bootstrap-url", "host-url"}, {"help"});
+    const CommandLine line(args, {"bootstrap-url"}, {"help"});
     if (line.flag("help")) {
         std::fputs(kVerifyHelp, stdout);
         return 0;
@@ -36,7 +35,6 @@ int Verify(const std::vector<std::string>& args) {
     VerifyOptions options;
     options.source = line.positional().front();
     options.bootstrapUrl = line.single("bootstrap-url");
-    options.hostUrl = line.single("host-url");
     options.terminalProgress = isatty(fileno(stdout)) != 0;
 
     const VerifyReport report = Verify(options);

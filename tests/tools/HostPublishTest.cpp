@@ -158,17 +158,27 @@ TEST_F(HostPublish, RepublishChangesOnlyTheChangedFile) {
     for (const auto& [path, entry] : first)
         if (!entry.wymagany) archives[path] = ReadBytes(out_ / entry.nazwa);
     const std::string firstList = ReadBytes(out_ / "files");
+    const std::string firstLauncher = ReadBytes(out_ / "starter");
 
     // Nothing changed: the tree is the same, byte for byte.
     ASSERT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
     EXPECT_EQ(ReadBytes(out_ / "files"), firstList);
+    EXPECT_EQ(ReadBytes(out_ / "starter"), firstLauncher);
 
     WriteBytes(client_ / "system/Option.ini", "[Video]\r\nWidth=1280\r\n");
+    WriteBytes(client_ / "system/added.dat", "new");
+    fs::remove(client_ / "readme.txt");
     const CommandResult again = Invoke(RunPublish, PublishArgs(out_));
     ASSERT_EQ(again.code, 0) << again.err;
     const std::map<std::string, FileListEntry> second = BySciezka(out_);
     ASSERT_EQ(second.size(), first.size());
+    EXPECT_FALSE(second.contains("readme.txt"));
+    EXPECT_FALSE(fs::exists(out_ / first.at("readme.txt").nazwa));
     for (const auto& [path, entry] : second) {
+        if (path == "system\\added.dat") {
+            EXPECT_EQ(entry.konstrukcja, 2);
+            continue;
+        }
         const FileListEntry& before = first.at(path);
         if (path == "system\\Option.ini") {
             EXPECT_EQ(entry.konstrukcja, 2);

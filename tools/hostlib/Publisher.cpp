@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -129,6 +130,9 @@ std::vector<ClientFile> ScanClient(const fs::path& clientDir, const std::vector<
             if (it->is_directory(error)) it.disable_recursion_pending();
             continue;
         }
+        if (it->is_symlink(error) && it->is_directory(error))
+            throw HostError("client entry \"" + relative +
+                            "\" is a link to a folder; copy the folder in, or leave it out with --exclude");
         if (it->is_directory(error) || !it->is_regular_file(error)) {
             if (!it->is_directory(error))
                 throw HostError("client entry \"" + relative + "\" is not a regular file; leave it out with --exclude");
@@ -149,7 +153,7 @@ std::vector<ClientFile> ScanClient(const fs::path& clientDir, const std::vector<
 
 // Suma for the list and CRC-32 to compare against a previous archive's directory,
 // in one pass over the file.
-Digest DigestFile(const ClientFile& file, Progress& progress) {
+Digest DigestFile(const ClientFile& file, Progress* progress) {
     std::ifstream in(file.source, std::ios::binary);
     if (!in) throw HostError("cannot open " + Quoted(file.source));
     std::vector<std::uint8_t> buffer(kSumaBlok * 4);
@@ -163,7 +167,7 @@ Digest DigestFile(const ClientFile& file, Progress& progress) {
         state = KrokiSumy(state, std::span(buffer.data(), count));
         crc = crc32(crc, buffer.data(), static_cast<uInt>(count));
         done += count;
-        progress.partial(done);
+        if (progress != nullptr) progress->partial(done);
     }
     if (in.bad()) throw HostError("cannot read " + Quoted(file.source));
     if (done != file.size) throw HostError(Quoted(file.source) + " changed while it was being published");
@@ -224,6 +228,8 @@ PublishReport Publish(const PublishOptions& options) {
     const std::set<std::string> unprotected = Select(options.unprotected, files, "--unprotected");
     const std::string archiveUrl = options.archiveUrl.value_or(options.hostUrl);
 
+    if (previous.highestBuild() == std::numeric_limits<std::int32_t>::max())
+        throw HostError("the previous list already uses the highest build number; start a new tree");
     PublishReport report;
     report.build = previous.highestBuild() + 1;
     StagingFolder staging(options.outDir);
@@ -235,7 +241,7 @@ PublishReport Publish(const PublishOptions& options) {
     std::vector<FileListEntry> entries;
     std::set<std::string> usedNames;  // folded, within this build
     for (const ClientFile& file : files) {
-        const Digest digest = DigestFile(file, progress);
+        const Digest digest = DigestFile(file, &progress);
         FileListEntry entry;
         entry.sciezka = file.launcherPath;
         entry.suma = digest.suma;
@@ -274,7 +280,19 @@ PublishReport Publish(const PublishOptions& options) {
 
     const fs::path launcherArchive = staging.path() / std::string(kLauncherArchive);
     if (options.launcherExe) {
-        WriteSingleEntryArchive(launcherArchive, std::string(kLauncherEntry), *options.launcherExe);
+        // An unchanged launcher keeps its archive, so caches along the way stay valid.
+        std::error_code error;
+        const ClientFile exe{std::string(kLauncherEntry), {}, *options.launcherExe,
+                             fs::file_size(*options.launcherExe, error)};
+        const std::optional<ArchiveEntryInfo> before =
+            previous.hasLauncherArchive()
+                ? ReadArchiveEntryInfo(previous.folder() / std::string(kLauncherArchive), exe.relative)
+                : std::nullopt;
+        if (before && !error && before->size == exe.size && before->crc32 == DigestFile(exe, nullptr).crc32) {
+            LinkOrCopy(previous.folder() / std::string(kLauncherArchive), launcherArchive);
+        } else {
+            WriteSingleEntryArchive(launcherArchive, std::string(kLauncherEntry), *options.launcherExe);
+        }
         report.launcherPublished = true;
     } else if (previous.hasLauncherArchive()) {
         LinkOrCopy(previous.folder() / std::string(kLauncherArchive), launcherArchive);

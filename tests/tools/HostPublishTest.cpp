@@ -6,6 +6,7 @@
 #include "NginxServer.h"
 #include "PakerUnit.h"
 #include "PublishedTree.h"
+#include "Publisher.h"
 
 #include "CRCUnit.h"
 
@@ -350,6 +351,31 @@ TEST_F(HostPublish, SumPrintsTheListChecksum) {
 
 namespace vantora::host {
 namespace {
+
+// The launcher keeps line 3 only when there are more than three lines, and
+// line 4 only when present: an empty Discord link must still hold its place
+// when vote links follow.
+TEST(VersionFile, WritesOptionalLinesOnlyWhenNeeded) {
+    struct Case {
+        std::string discord;
+        std::vector<std::string> votes;
+        std::string expectedTail;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, ""},
+        {"https://d/", {}, "https://d/\r\n"},
+        {"", {"https://v1/"}, "\r\nhttps://v1/\r\n"},
+        {"https://d/", {"https://v1/", "https://v2/"}, "https://d/\r\nhttps://v1/;https://v2/\r\n"},
+    };
+    for (const Case& c : cases) {
+        PublishOptions options;
+        options.launcherVersion = "1.2.0.1";
+        options.website = "https://w/";
+        options.discord = c.discord;
+        options.votes = c.votes;
+        EXPECT_EQ(VersionFileText(options), "1.2.0.1\r\nhttps://w/\r\n\r\n" + c.expectedTail);
+    }
+}
 
 // A publish that fails after it started writing must leave the published tree
 // as it was; one that succeeds replaces it whole.

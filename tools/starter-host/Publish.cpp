@@ -91,7 +91,8 @@ int Publish(const std::vector<std::string>& args) {
     const PublishReport report = Publish(options);
     for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
     const std::string written = report.archivesWritten > 0 ? std::to_string(report.archivesWritten) +
-                                                                  " archives written at build " +
+                                                                  (report.archivesWritten == 1 ? " archive" : " archives") +
+                                                                  " written at build " +
                                                                   std::to_string(report.build)
                                                             : std::string("no archive written");
     std::printf("published %zu files (%zu required) to %s: %s, %zu kept%s\n", report.files, report.required,

@@ -3,6 +3,7 @@
 #include "CompressionErrors.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -54,9 +55,11 @@ static_assert(positionCode.code[48] == 0xF0 && positionCode.code[63] == 0xFF);
 
 // Everything one call works on; allocated per call.
 struct Tables {
-    std::uint8_t ring[RingSize + LookAhead - 1];
-    std::uint16_t left[RingSize + 1];
-    std::uint16_t right[RingSize + 257];
+    // Eight spare bytes let the encoder compare strings a word at a time.
+    std::uint8_t ring[RingSize + LookAhead - 1 + 8];
+    // Children of the search trees: [node][0] left, [node][1] right; nodes from
+    // RingSize + 1 on are the roots of the 256 trees and use only their right child.
+    std::uint16_t child[RingSize + 257][2];
     std::uint16_t parent[RingSize + 1];
     std::uint16_t freq[Nodes + 1];
     std::uint16_t prnt[Nodes + Symbols];
@@ -211,7 +214,7 @@ public:
         : t_(t), tree_(t), source_(source), bits_(sink) {}
 
     std::int64_t run() {
-        for (int i = RingSize + 1; i <= RingSize + 256; ++i) t_.right[i] = Empty;
+        for (int i = RingSize + 1; i <= RingSize + 256; ++i) t_.child[i][1] = Empty;
         for (int i = 0; i <= RingSize; ++i) t_.parent[i] = Empty;
         std::memset(t_.ring, ' ', Start);
 
@@ -275,36 +278,52 @@ private:
         bits_.put(static_cast<std::uint32_t>(position & 63), 6);
     }
 
+    // Length of the common prefix of the strings at `key` and `other` (their first
+    // bytes are equal), capped at LookAhead; `cmp` gets the difference of the first
+    // unequal bytes.
+    static int commonPrefix(const std::uint8_t* key, const std::uint8_t* other, int& cmp) {
+        for (int i = 1; i < LookAhead; i += 8) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, key + i, 8);
+            std::memcpy(&b, other + i, 8);
+            if (const std::uint64_t diff = a ^ b; diff != 0) {
+                const int at = i + firstDifferentByte(diff);
+                if (at >= LookAhead) break;
+                cmp = static_cast<int>(key[at]) - static_cast<int>(other[at]);
+                return at;
+            }
+        }
+        cmp = 0;
+        return LookAhead;
+    }
+
+    static int firstDifferentByte(std::uint64_t diff) {
+        if constexpr (std::endian::native == std::endian::little) {
+            return std::countr_zero(diff) / 8;
+        } else {
+            return std::countl_zero(diff) / 8;
+        }
+    }
+
     void insert(int r) {
         const std::uint8_t* key = &t_.ring[r];
         int cmp = 1;
         int p = RingSize + 1 + key[0];
-        t_.right[r] = t_.left[r] = Empty;
+
+        t_.child[r][1] = t_.child[r][0] = Empty;
         matchLength_ = 0;
         for (;;) {
-            if (cmp >= 0) {
-                if (t_.right[p] != Empty) {
-                    p = t_.right[p];
-                } else {
-                    t_.right[p] = static_cast<std::uint16_t>(r);
-                    t_.parent[r] = static_cast<std::uint16_t>(p);
-                    return;
-                }
-            } else {
-                if (t_.left[p] != Empty) {
-                    p = t_.left[p];
-                } else {
-                    t_.left[p] = static_cast<std::uint16_t>(r);
-                    t_.parent[r] = static_cast<std::uint16_t>(p);
-                    return;
-                }
+            // A branch (not a select) lets the processor run ahead down the
+            // predicted side; the search paths of repetitive text predict well.
+            std::uint16_t* const link = cmp >= 0 ? &t_.child[p][1] : &t_.child[p][0];
+            if (*link == Empty) {
+                *link = static_cast<std::uint16_t>(r);
+                t_.parent[r] = static_cast<std::uint16_t>(p);
+                return;
             }
-            const std::uint8_t* other = &t_.ring[p];
-            int i = 1;
-            for (; i < LookAhead; ++i) {
-                cmp = static_cast<int>(key[i]) - static_cast<int>(other[i]);
-                if (cmp != 0) break;
-            }
+            p = *link;
+            const int i = commonPrefix(key, &t_.ring[p], cmp);
             if (i > Threshold) {
                 const int position = ((r - p) & (RingSize - 1)) - 1;
                 if (i > matchLength_) {
@@ -318,20 +337,20 @@ private:
         }
         // A full-length match: r takes p's place in the tree.
         t_.parent[r] = t_.parent[p];
-        t_.left[r] = t_.left[p];
-        t_.right[r] = t_.right[p];
-        t_.parent[t_.left[p]] = static_cast<std::uint16_t>(r);
-        t_.parent[t_.right[p]] = static_cast<std::uint16_t>(r);
+        t_.child[r][0] = t_.child[p][0];
+        t_.child[r][1] = t_.child[p][1];
+        t_.parent[t_.child[p][0]] = static_cast<std::uint16_t>(r);
+        t_.parent[t_.child[p][1]] = static_cast<std::uint16_t>(r);
         relink(p, r);
     }
 
     // The link of p's parent that pointed to p now points to q.
     void relink(int p, int q) {
         const int up = t_.parent[p];
-        if (t_.right[up] == p) {
-            t_.right[up] = static_cast<std::uint16_t>(q);
+        if (t_.child[up][1] == p) {
+            t_.child[up][1] = static_cast<std::uint16_t>(q);
         } else {
-            t_.left[up] = static_cast<std::uint16_t>(q);
+            t_.child[up][0] = static_cast<std::uint16_t>(q);
         }
         t_.parent[p] = Empty;
     }
@@ -339,23 +358,23 @@ private:
     void remove(int p) {
         if (t_.parent[p] == Empty) return;
         int q;
-        if (t_.right[p] == Empty) {
-            q = t_.left[p];
-        } else if (t_.left[p] == Empty) {
-            q = t_.right[p];
+        if (t_.child[p][1] == Empty) {
+            q = t_.child[p][0];
+        } else if (t_.child[p][0] == Empty) {
+            q = t_.child[p][1];
         } else {
-            q = t_.left[p];
-            if (t_.right[q] != Empty) {
+            q = t_.child[p][0];
+            if (t_.child[q][1] != Empty) {
                 do {
-                    q = t_.right[q];
-                } while (t_.right[q] != Empty);
-                t_.right[t_.parent[q]] = t_.left[q];
-                t_.parent[t_.left[q]] = t_.parent[q];
-                t_.left[q] = t_.left[p];
-                t_.parent[t_.left[p]] = static_cast<std::uint16_t>(q);
+                    q = t_.child[q][1];
+                } while (t_.child[q][1] != Empty);
+                t_.child[t_.parent[q]][1] = t_.child[q][0];
+                t_.parent[t_.child[q][0]] = t_.parent[q];
+                t_.child[q][0] = t_.child[p][0];
+                t_.parent[t_.child[p][0]] = static_cast<std::uint16_t>(q);
             }
-            t_.right[q] = t_.right[p];
-            t_.parent[t_.right[p]] = static_cast<std::uint16_t>(q);
+            t_.child[q][1] = t_.child[p][1];
+            t_.parent[t_.child[p][1]] = static_cast<std::uint16_t>(q);
         }
         t_.parent[q] = t_.parent[p];
         relink(p, q);

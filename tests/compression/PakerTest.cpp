@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"OnlyABreak", "\r\n", "\r\n"}, TextCase{"TrailingCr", "a\r", "a\r\n"},
                       TextCase{"NulEndsTheText", std::string("a\nb\0c\nd", 7), "a\r\nb\r\n"},
                       TextCase{"LeadingNulIsEmpty", std::string("\0abc", 4), ""},
-                      TextCase{"EightBitBytesUntouched", "\xB3\xF3d\xBF\n\xFF", "\xB3\xF3d\xBF\r\n\xFF\r\n"}),
+                      TextCase{"EightBitBytesUntouched", "\xB3\xF3" "d\xBF\n\xFF", "\xB3\xF3" "d\xBF\r\n\xFF\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PakerFiles : public ::testing::Test {

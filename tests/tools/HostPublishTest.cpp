@@ -2,6 +2,7 @@
 // checked from disk and over HTTP from a private nginx, republished after a
 // change, tampered with, and fed every kind of bad input.
 #include "FileList.h"
+#include "HostLayout.h"
 #include "HostCommands.h"
 #include "NginxServer.h"
 #include "PakerUnit.h"
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace vantora::host {
@@ -205,6 +207,20 @@ TEST_F(HostPublish, RepublishChangesOnlyTheChangedFile) {
         EXPECT_THAT(sibling.path().filename().string(), ::testing::Not(HasSubstr(".tmp-")));
 }
 
+TEST_F(HostPublish, PathsThatFlattenToOneArchiveNameGetTwoArchives) {
+    WriteBytes(client_ / "a/b.txt", "one");
+    WriteBytes(client_ / "a_b.txt", "two");
+    WriteBytes(client_ / "c/D.txt", "three");  // meets "c_d.txt" on a case-insensitive web server
+    WriteBytes(client_ / "c_d.txt", "four");
+    ASSERT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
+    std::set<std::string> names;
+    for (const FileListEntry& entry : Entries(out_))
+        if (!entry.wymagany) {
+            EXPECT_TRUE(names.insert(FoldCase(entry.nazwa)).second) << entry.nazwa;
+        }
+    EXPECT_EQ(Invoke(RunVerify, {out_.string()}).code, 0);
+}
+
 struct Tamper {
     const char* name;
     void (*apply)(const fs::path& tree, const FileListEntry& victim);
@@ -281,6 +297,8 @@ TEST_F(HostPublish, BadInputIsOneClearError) {
          "--out"},
         {"out is a foreign folder", RunPublish, {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/"},
          "refusing to replace it"},
+        {"out inside the client", RunPublish, {"CLIENT", "--out", "CLIENT/site", "--host-url", "http://h/"},
+         "inside each other"},
         {"host URL without slash", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "http://h/update"},
          "must end in \"/\""},
         {"host URL not http", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "ftp://h/"}, "http"},

@@ -75,6 +75,13 @@ bool PublishedTree::hasLauncherArchive() const {
     return !folder_.empty() && fs::is_regular_file(folder_ / std::string(kLauncherArchive), error);
 }
 
+std::set<std::string> PublishedTree::foldedArchiveNames() const {
+    std::set<std::string> names;
+    for (const auto& [sciezka, entry] : entries_)
+        if (!entry.nazwa.empty()) names.insert(FoldCase(entry.nazwa));
+    return names;
+}
+
 bool PublishedTree::archiveMatches(const FileListEntry& entry, const std::string& entryName, std::uint64_t size,
                                    std::uint32_t crc32) const {
     if (folder_.empty() || !IsPlainFileName(entry.nazwa)) return false;

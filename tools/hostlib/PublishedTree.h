@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace vantora::host {
@@ -30,6 +31,8 @@ public:
     const FileListEntry* entry(const std::string& sciezka) const;
     std::int32_t highestBuild() const { return highestBuild_; }
     bool hasLauncherArchive() const;
+    // Every archive name of the list, case-folded.
+    std::set<std::string> foldedArchiveNames() const;
     // True when the entry's archive lies in the tree and records exactly this
     // client file (same entry name, size and CRC-32).
     bool archiveMatches(const FileListEntry& entry, const std::string& entryName, std::uint64_t size,

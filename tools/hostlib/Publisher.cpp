@@ -239,7 +239,8 @@ PublishReport Publish(const PublishOptions& options) {
     Progress progress("publish", files.size(), totalBytes, stdout, options.terminalProgress);
 
     std::vector<FileListEntry> entries;
-    std::set<std::string> usedNames;  // folded, within this build
+    // New names must not meet a kept one, even on a case-insensitive web server.
+    std::set<std::string> usedNames = previous.foldedArchiveNames();
     for (const ClientFile& file : files) {
         const Digest digest = DigestFile(file, &progress);
         FileListEntry entry;
@@ -253,7 +254,8 @@ PublishReport Publish(const PublishOptions& options) {
         if (entry.wymagany) {
             entry.konstrukcja = sameContent ? before->konstrukcja : report.build;
             ++report.required;
-        } else if (sameContent && previous.archiveMatches(*before, file.relative, file.size, digest.crc32)) {
+        } else if (sameContent && previous.archiveMatches(*before, file.relative, file.size, digest.crc32) &&
+                   !fs::exists(staging.path() / before->nazwa)) {
             entry.konstrukcja = before->konstrukcja;
             entry.nazwa = before->nazwa;
             entry.lokalizacja = archiveUrl;
@@ -269,6 +271,11 @@ PublishReport Publish(const PublishOptions& options) {
             entry.nazwa = name;
             entry.lokalizacja = archiveUrl;
             WriteSingleEntryArchive(staging.path() / name, file.relative, file.source);
+            // libzip reads the file again when it writes the archive: make sure it
+            // archived the content that the list's checksum describes.
+            const std::optional<ArchiveEntryInfo> archived = ReadArchiveEntryInfo(staging.path() / name, file.relative);
+            if (!archived || archived->size != file.size || archived->crc32 != digest.crc32)
+                throw HostError(Quoted(file.source) + " changed while it was being published");
             ++report.archivesWritten;
         }
         entries.push_back(std::move(entry));

@@ -148,6 +148,17 @@ TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
         }
     EXPECT_THAT(server.accessLog(), HasSubstr("GET /starter 200"));
 
+    // A response without Content-Length, which the launcher cannot read; the
+    // substitution filter drops the header even when nothing matches.
+    {
+        test::NginxServer::Options options;
+        options.serverConfig = "location = /info { sub_filter_types *; sub_filter 'no-such-text' ''; }";
+        test::NginxServer chunked(served, options);
+        const CommandResult withoutLength = Invoke(RunVerify, {chunked.url()});
+        EXPECT_EQ(withoutLength.code, 1);
+        EXPECT_THAT(withoutLength.out, HasSubstr(chunked.url() + "info: the server sent no Content-Length"));
+    }
+
     server.stop();
     const CommandResult unreachable = Invoke(RunVerify, {server.url()});
     EXPECT_EQ(unreachable.code, 1);

@@ -3,6 +3,7 @@
 #include "ArchiveWriter.h"
 #include "FileList.h"
 #include "HostLayout.h"
+#include "Interrupt.h"
 #include "PakerUnit.h"
 #include "Progress.h"
 #include "PublishedTree.h"
@@ -242,6 +243,7 @@ PublishReport Publish(const PublishOptions& options) {
     // New names must not meet a kept one, even on a case-insensitive web server.
     std::set<std::string> usedNames = previous.foldedArchiveNames();
     for (const ClientFile& file : files) {
+        StopIfInterrupted();
         const Digest digest = DigestFile(file, &progress);
         FileListEntry entry;
         entry.sciezka = file.launcherPath;
@@ -310,6 +312,7 @@ PublishReport Publish(const PublishOptions& options) {
                                options.launcherVersion + " cannot update themselves; give --starter");
     }
 
+    StopIfInterrupted();
     PackText(WriteFileListText(entries), staging.path() / std::string(kFileList));
     PackText(VersionFileText(options), staging.path() / std::string(kVersionFile));
     PackText(options.hostUrl, staging.path() / std::string(kBootstrapFile));

@@ -3,6 +3,7 @@
 #include "Fetcher.h"
 #include "FileList.h"
 #include "HostLayout.h"
+#include "Interrupt.h"
 #include "PakerUnit.h"
 #include "Progress.h"
 
@@ -255,6 +256,10 @@ private:
         for (std::size_t k = 0; k < list.entries.size(); ++k) {
             const FileListEntry& entry = list.entries[k];
             if (entry.wymagany || entry.sciezka.empty()) continue;
+            if (InterruptRequested()) {
+                problem("interrupted before every archive was checked");
+                break;
+            }
             const std::string label = entry.sciezka;
             if (entry.nazwa.empty()) {
                 problem(label + ": the list names no archive (Nazwa)");

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "HostLayout.h"
+#include "Interrupt.h"
 #include "Publisher.h"
 
 #include <unistd.h>
@@ -87,6 +88,7 @@ int Publish(const std::vector<std::string>& args) {
     options.unprotected = Paths(line, "unprotected");
     options.excluded = Paths(line, "exclude");
     options.terminalProgress = isatty(fileno(stdout)) != 0;
+    CatchInterrupts();
 
     const PublishReport report = Publish(options);
     for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());

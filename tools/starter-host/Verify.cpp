@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "HostLayout.h"
+#include "Interrupt.h"
 #include "Progress.h"
 #include "Verifier.h"
 
@@ -36,6 +37,7 @@ int Verify(const std::vector<std::string>& args) {
     options.source = line.positional().front();
     options.bootstrapUrl = line.single("bootstrap-url");
     options.terminalProgress = isatty(fileno(stdout)) != 0;
+    CatchInterrupts();
 
     const VerifyReport report = Verify(options);
     std::printf("verify: %zu entries (%zu required), %zu archives checked (%s), launcher version \"%s\": ",

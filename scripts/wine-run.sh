@@ -36,8 +36,11 @@ mkdir -p "$(dirname "$prefix")"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  # Keep the server up between the many short runs of a test session.
-  wineserver -p 30 2>/dev/null || true
+  # Keep the server up between the many short runs of a test session ("-p30": the time
+  # must be attached to the flag). The server and the prefix's services are started here
+  # with no inherited output, so they never hold a caller's pipe open (ctest waits for it).
+  wineserver -p30 </dev/null >/dev/null 2>&1 || true
+  wineboot </dev/null >/dev/null 2>&1 || true
 ) 9>"$prefix.lock"
 
 status=0

@@ -54,7 +54,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path write(const std::vector<std::uint8_t>& bytes) {
-        const fs::path path = dir_ / ("f" + std::to_string(count_++));
+        const fs::path path = dir_ / fs::path("f").concat(std::to_string(count_++));
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;

@@ -15,7 +15,6 @@ constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::size_t kEndRecordSize = 22;
-constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::uint16_t kDosDirectoryAttribute = 0x10;
 constexpr std::uint32_t kUnixTypeMask = 0170000;
 constexpr std::uint32_t kUnixSymlink = 0120000;

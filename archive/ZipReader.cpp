@@ -120,8 +120,9 @@ private:
     std::unique_ptr<TraditionalCipher> cipher_;
 };
 
-// A name beside the final one that no entry can have (entry names never start with
-// a dot-tilde pair followed by this tag, and the suffix is random).
+// A free name beside the final one, in the same folder so that the last step is a
+// rename on one volume. Staged files stay on disk until committed, so two staged
+// entries never get the same name.
 fs::path temporaryBeside(const fs::path& target) {
     static thread_local std::mt19937 random{std::random_device{}()};
     for (;;) {

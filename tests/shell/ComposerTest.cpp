@@ -49,8 +49,8 @@ TEST(BlendRule, PremultiplyRoundsLikeMulDiv) {
 }
 
 Picture Solid(int width, int height, std::vector<std::uint8_t> rgba) {
-  Picture picture{width, height, {}};
-  for (int i = 0; i < width * height; ++i) picture.pixels.insert(picture.pixels.end(), rgba.begin(), rgba.end());
+  Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = rgba[i % 4];
   return picture;
 }
 

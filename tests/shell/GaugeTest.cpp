@@ -51,7 +51,9 @@ TEST_P(GaugeWidthTest, ValueGivesWidthAndMarker) {
   const GaugeLayout layout = gauge.Layout();
   EXPECT_EQ(layout.width, c.width);
   EXPECT_EQ(layout.markerVisible, c.marker);
-  if (c.marker) EXPECT_EQ(layout.markerLeft, kLeft + c.width - 3);
+  if (c.marker) {
+    EXPECT_EQ(layout.markerLeft, kLeft + c.width - 3);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RangeZeroToHundred, GaugeWidthTest,

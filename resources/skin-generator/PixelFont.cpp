@@ -33,7 +33,7 @@ constexpr Glyph kGlyphs[] = {
     {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
     {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
     {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'V', {"#...#", "#...#", "#...#", ".#.#.", ".#.#.", ".#.#.", "..#.."}},
     {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
     {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
     {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
@@ -56,6 +56,9 @@ constexpr Glyph kGlyphs[] = {
     {'?', {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."}},
     {':', {".....", ".##..", ".##..", ".....", ".##..", ".##..", "....."}},
     {'\'', {"..#..", "..#..", ".....", ".....", ".....", ".....", "....."}},
+    {'(', {"...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."}},
+    {')', {".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."}},
+    {'%', {"##..#", "##..#", "...#.", "..#..", ".#...", "#..##", "#..##"}},
     {'/', {"....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."}},
 };
 
@@ -73,8 +76,9 @@ double Cell(const Glyph& glyph, int column, int row) {
   return glyph.rows[row][column] == '#' ? 1 : 0;
 }
 
-// Bilinear field over cell centres; inside where it reaches one half.
-bool Inside(const Glyph& glyph, double u, double v) {
+// Bilinear field over cell centres; inside where it reaches the threshold. One half keeps
+// strokes one cell wide; large text uses less, which joins diagonal steps into strokes.
+bool Inside(const Glyph& glyph, double u, double v, double threshold) {
   const double gu = u - 0.5;
   const double gv = v - 0.5;
   const double fu = std::floor(gu);
@@ -86,7 +90,7 @@ bool Inside(const Glyph& glyph, double u, double v) {
   const double top = Cell(glyph, c, r) + (Cell(glyph, c + 1, r) - Cell(glyph, c, r)) * tu;
   const double bottom =
       Cell(glyph, c, r + 1) + (Cell(glyph, c + 1, r + 1) - Cell(glyph, c, r + 1)) * tu;
-  return top + (bottom - top) * tv >= 0.5;
+  return top + (bottom - top) * tv >= threshold;
 }
 
 constexpr int kAdvance = kGlyphWidth + 1;
@@ -101,6 +105,7 @@ double TextWidth(std::string_view text, double scale) {
 
 double TextCoverage(std::string_view text, double scale, double left, double top, double x,
                     double y) {
+  const double threshold = scale >= 4 ? 0.3 : 0.5;
   int hits = 0;
   for (int sy = 0; sy < kSamples; ++sy) {
     for (int sx = 0; sx < kSamples; ++sx) {
@@ -112,7 +117,7 @@ double TextCoverage(std::string_view text, double scale, double left, double top
       const double slot = std::floor(u / kAdvance);
       const std::size_t index = static_cast<std::size_t>(slot);
       if (index >= text.size()) continue;
-      if (Inside(Find(text[index]), u - slot * kAdvance, v)) ++hits;
+      if (Inside(Find(text[index]), u - slot * kAdvance, v, threshold)) ++hits;
     }
   }
   return static_cast<double>(hits) / (kSamples * kSamples);

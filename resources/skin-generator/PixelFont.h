@@ -1,7 +1,7 @@
 // The skin's own 5x7 capital letter font, drawn smoothly at any scale.
 //
 // Contract:
-// - Glyphs exist for A-Z, 0-9, space and . , - ! ? : ' / ; other characters draw as a
+// - Glyphs exist for A-Z, 0-9, space and . , - ! ? : ' / ( ) %; other characters draw as a
 //   hollow box so a missing glyph is obvious in a preview.
 // - Text is laid out with one empty column between glyphs; a scaled glyph's outline is
 //   the half-level contour of its bilinearly interpolated cells, sampled 4x4 per pixel,

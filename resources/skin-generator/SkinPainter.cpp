@@ -134,6 +134,8 @@ void PaintBody(Canvas& canvas) {
                                 std::abs(y - (kGeo.sceneTop - 8.5)) - 1);
               },
               [](double x, double) { return GoldAt(0.4 + 0.2 * std::abs(x - 485) / 400); });
+  DrawTextCentred(canvas, "TIRNAVEL", 1.6, 160 + TextWidth("TIRNAVEL", 1.6) / 2, 270,
+                  [](double, double) { return Rgb(150, 122, 76); });
   // Gold rim with a dark inner line.
   canvas.Fill(0, 0, canvas.Width(), canvas.Height(),
               [](double x, double y) { return InnerRing(BodyShape(x, y), 7); },
@@ -147,6 +149,47 @@ void PaintBody(Canvas& canvas) {
 
 double Ridge(double x, double base, double amplitude, double wavelength, std::uint32_t seed) {
   return base - amplitude * Fbm(x / wavelength, 0.5, 5, seed);
+}
+
+// A keep on the middle ridge with lit windows.
+template <class SceneShape>
+void PaintKeep(Canvas& canvas, SceneShape sceneShape) {
+  const double keepX = 312;
+  const double ground = Ridge(keepX, 530, 110, 110, 41) + 6;
+  struct Tower {
+    double x, width, height;
+  };
+  const Tower towers[] = {{-34, 16, 58}, {-14, 22, 92}, {10, 18, 70}, {30, 12, 46}};
+  const Colour keepColour = Rgb(22, 18, 26);
+  for (const Tower& tower : towers) {
+    const double x0 = keepX + tower.x;
+    const double x1 = x0 + tower.width;
+    const double roofBase = ground - tower.height;
+    const double apex = roofBase - tower.width * 1.1;
+    canvas.Fill(static_cast<int>(x0) - 2, static_cast<int>(apex) - 2, static_cast<int>(x1) + 2,
+                static_cast<int>(kGeo.sceneBottom) + 4,
+                [=](double x, double y) {
+                  const double wall = RoundedBox(x, y, x0, roofBase, x1, kGeo.sceneBottom + 4, 0);
+                  // Roof: a triangle from the wall's top corners to the apex.
+                  const double half = tower.width / 2 + 2;
+                  const double mid = (x0 + x1) / 2;
+                  const double h = roofBase - apex;
+                  const double k = std::abs(x - mid) / half + (roofBase - y) / h;
+                  const double roof = std::max(k - 1, y - roofBase) * std::min(half, h) * 0.9;
+                  return std::max(std::min(wall, roof), sceneShape(x, y));
+                },
+                [=](double, double) { return keepColour; });
+    // Two windows per tower, warm light.
+    for (int i = 0; i < 2; ++i) {
+      const double wy = roofBase + 10 + i * 18;
+      const double wx = (x0 + x1) / 2;
+      canvas.Fill(static_cast<int>(wx) - 4, static_cast<int>(wy) - 5, static_cast<int>(wx) + 4,
+                  static_cast<int>(wy) + 6,
+                  [=](double x, double y) { return RoundedBox(x, y, wx - 1.5, wy - 3, wx + 1.5, wy + 3, 1.2); },
+                  [](double, double) { return Rgb(255, 170, 70); });
+    }
+  }
+
 }
 
 void PaintScene(Canvas& canvas) {
@@ -193,6 +236,7 @@ void PaintScene(Canvas& canvas) {
       {574, 80, 80, 51, Rgb(18, 15, 22)},
   };
   for (const Layer& layer : layers) {
+    if (&layer == &layers[2]) PaintKeep(canvas, sceneShape);
     canvas.FillCoverage(left, static_cast<int>(top), right, static_cast<int>(bottom),
                         [&](double x, double y) {
                           if (sceneShape(x, y) > 0) return 0.0;
@@ -204,43 +248,6 @@ void PaintScene(Canvas& canvas) {
                           return Mix(layer.colour, Rgb(120, 70, 64),
                                      fog * 0.35 * Fbm(x / 60, y / 20, 3, layer.seed + 7));
                         });
-  }
-
-  // A keep on the middle ridge with lit windows.
-  const double keepX = 312;
-  const double ground = Ridge(keepX, 530, 110, 110, 41) + 6;
-  struct Tower {
-    double x, width, height;
-  };
-  const Tower towers[] = {{-34, 16, 58}, {-14, 22, 92}, {10, 18, 70}, {30, 12, 46}};
-  const Colour keepColour = Rgb(22, 18, 26);
-  for (const Tower& tower : towers) {
-    const double x0 = keepX + tower.x;
-    const double x1 = x0 + tower.width;
-    const double roofBase = ground - tower.height;
-    const double apex = roofBase - tower.width * 1.1;
-    canvas.Fill(static_cast<int>(x0) - 2, static_cast<int>(apex) - 2, static_cast<int>(x1) + 2,
-                static_cast<int>(ground) + 40,
-                [=](double x, double y) {
-                  const double wall = RoundedBox(x, y, x0, roofBase, x1, ground + 40, 0);
-                  // Roof: a triangle from the wall's top corners to the apex.
-                  const double half = tower.width / 2 + 2;
-                  const double mid = (x0 + x1) / 2;
-                  const double h = roofBase - apex;
-                  const double k = std::abs(x - mid) / half + (roofBase - y) / h;
-                  const double roof = std::max(k - 1, y - roofBase) * std::min(half, h) * 0.9;
-                  return std::max(std::min(wall, roof), sceneShape(x, y));
-                },
-                [=](double, double) { return keepColour; });
-    // Two windows per tower, warm light.
-    for (int i = 0; i < 2; ++i) {
-      const double wy = roofBase + 10 + i * 18;
-      const double wx = (x0 + x1) / 2;
-      canvas.Fill(static_cast<int>(wx) - 4, static_cast<int>(wy) - 5, static_cast<int>(wx) + 4,
-                  static_cast<int>(wy) + 6,
-                  [=](double x, double y) { return RoundedBox(x, y, wx - 1.5, wy - 3, wx + 1.5, wy + 3, 1.2); },
-                  [](double, double) { return Rgb(255, 170, 70); });
-    }
   }
 
   // Thin gold frame around the scene.
@@ -280,11 +287,28 @@ void PaintMedallion(Canvas& canvas) {
                   return Mix(kGoldLight, kGoldDark, Clamp01((Circle(x, y, sx - 1, sy - 1, 0)) / 4));
                 });
   }
-  // The emblem: a large V with a dark outline.
-  DrawTextCentred(canvas, "V", 13, cx + 1.5, cy + 3, [](double, double) { return Rgb(0, 0, 0, 0.7); });
-  DrawTextCentred(canvas, "V", 13, cx, cy, [=](double, double y) {
-    return GoldAt(Clamp01((y - cy + 45) / 90));
+  // The emblem: a four-pointed star of gold with an ember gem at its heart.
+  auto star = [=](double x, double y) {
+    const double dx = std::abs(x - cx);
+    const double dy = std::abs(y - cy);
+    const double tall = (dx / 11 + dy / 44 - 1) * 9;
+    const double wide = (dx / 44 + dy / 11 - 1) * 9;
+    const double diagonal = ((dx + dy) * 0.7071 / 20 + std::abs(dx - dy) * 0.7071 / 5 - 1) * 4;
+    return std::min(std::min(tall, wide), diagonal);
+  };
+  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return star(x - 2, y - 3); },
+              [](double, double) { return Rgb(0, 0, 0, 0.6); });
+  canvas.Fill(x0, y0, x1, y1, star, [=](double x, double y) {
+    // Facets: each quarter lit from the upper left.
+    const double lit = (x < cx ? 0.25 : 0) + (y < cy ? 0.35 : 0);
+    return GoldAt(Clamp01(0.75 - lit + (std::abs(x - cx) + std::abs(y - cy)) / 180));
   });
+  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return Circle(x, y, cx, cy, 8.5); },
+              [=](double x, double y) {
+                return Mix(Rgb(255, 190, 110), Rgb(150, 20, 10), Clamp01(Circle(x, y, cx - 3, cy - 3, 0) / 12));
+              });
+  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return std::abs(Circle(x, y, cx, cy, 9)) - 1; },
+              [](double, double) { return kGoldDark; });
 }
 
 void PaintTitlePlate(Canvas& canvas) {

@@ -57,18 +57,8 @@ class Canvas {
   // pixel centre, paint(x, y) its straight colour.
   template <class Shape, class Paint>
   void Fill(int left, int top, int right, int bottom, Shape shape, Paint paint) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, width_);
-    bottom = std::min(bottom, height_);
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) {
-        const double cx = x + 0.5;
-        const double cy = y + 0.5;
-        const double cover = Coverage(shape(cx, cy));
-        if (cover > 0) Over(x, y, paint(cx, cy), cover);
-      }
-    }
+    FillCoverage(left, top, right, bottom,
+                 [&](double x, double y) { return Coverage(shape(x, y)); }, paint);
   }
   // Same, with a coverage function instead of a distance.
   template <class Cover, class Paint>

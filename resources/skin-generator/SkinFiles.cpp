@@ -170,6 +170,7 @@ std::vector<SkinFile> RenderSkin() {
 }
 
 void WriteSkin(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
   for (const SkinFile& file : RenderSkin()) {
     const std::filesystem::path path = folder / file.fileName;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -3,8 +3,8 @@
 //
 // Contract:
 // - RenderSkin() returns the same bytes on every run and every build of the generator.
-// - WriteSkin(folder) writes RenderSkin()'s files into an existing folder, replacing any
-//   file of the same name, and throws std::runtime_error naming the file it could not write.
+// - WriteSkin(folder) writes RenderSkin()'s files into the folder (created if missing),
+//   replacing any file of the same name, and throws std::runtime_error naming the file it could not write.
 #pragma once
 
 #include <cstdint>

@@ -258,6 +258,38 @@ void PaintScene(Canvas& canvas) {
 
 // ----------------------------------------------------------------- header
 
+// The emblem: a four-pointed star of gold with an ember gem at its heart; `reach` is the
+// length of an arm from the centre.
+void PaintStar(Canvas& canvas, double cx, double cy, double reach) {
+  const double k = reach / 44;
+  const int x0 = static_cast<int>(cx - reach) - 3;
+  const int y0 = static_cast<int>(cy - reach) - 3;
+  const int x1 = static_cast<int>(cx + reach) + 5;
+  const int y1 = static_cast<int>(cy + reach) + 5;
+  auto star = [=](double x, double y) {
+    const double dx = std::abs(x - cx) / k;
+    const double dy = std::abs(y - cy) / k;
+    const double tall = (dx / 11 + dy / 44 - 1) * 9;
+    const double wide = (dx / 44 + dy / 11 - 1) * 9;
+    const double diagonal = ((dx + dy) * 0.7071 / 20 + std::abs(dx - dy) * 0.7071 / 5 - 1) * 4;
+    return std::min(std::min(tall, wide), diagonal) * k;
+  };
+  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return star(x - 2 * k, y - 3 * k); },
+              [](double, double) { return Rgb(0, 0, 0, 0.6); });
+  canvas.Fill(x0, y0, x1, y1, star, [=](double x, double y) {
+    // Facets: each quarter lit from the upper left.
+    const double lit = (x < cx ? 0.25 : 0) + (y < cy ? 0.35 : 0);
+    return GoldAt(Clamp01(0.75 - lit + (std::abs(x - cx) + std::abs(y - cy)) / (180 * k)));
+  });
+  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return Circle(x, y, cx, cy, 8.5 * k); },
+              [=](double x, double y) {
+                return Mix(Rgb(255, 190, 110), Rgb(150, 20, 10),
+                           Clamp01(Circle(x, y, cx - 3 * k, cy - 3 * k, 0) / (12 * k)));
+              });
+  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return std::abs(Circle(x, y, cx, cy, 9 * k)) - std::max(0.5, k); },
+              [](double, double) { return kGoldDark; });
+}
+
 void PaintMedallion(Canvas& canvas) {
   const double cx = kGeo.medallionX;
   const double cy = kGeo.medallionY;
@@ -287,28 +319,7 @@ void PaintMedallion(Canvas& canvas) {
                   return Mix(kGoldLight, kGoldDark, Clamp01((Circle(x, y, sx - 1, sy - 1, 0)) / 4));
                 });
   }
-  // The emblem: a four-pointed star of gold with an ember gem at its heart.
-  auto star = [=](double x, double y) {
-    const double dx = std::abs(x - cx);
-    const double dy = std::abs(y - cy);
-    const double tall = (dx / 11 + dy / 44 - 1) * 9;
-    const double wide = (dx / 44 + dy / 11 - 1) * 9;
-    const double diagonal = ((dx + dy) * 0.7071 / 20 + std::abs(dx - dy) * 0.7071 / 5 - 1) * 4;
-    return std::min(std::min(tall, wide), diagonal);
-  };
-  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return star(x - 2, y - 3); },
-              [](double, double) { return Rgb(0, 0, 0, 0.6); });
-  canvas.Fill(x0, y0, x1, y1, star, [=](double x, double y) {
-    // Facets: each quarter lit from the upper left.
-    const double lit = (x < cx ? 0.25 : 0) + (y < cy ? 0.35 : 0);
-    return GoldAt(Clamp01(0.75 - lit + (std::abs(x - cx) + std::abs(y - cy)) / 180));
-  });
-  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return Circle(x, y, cx, cy, 8.5); },
-              [=](double x, double y) {
-                return Mix(Rgb(255, 190, 110), Rgb(150, 20, 10), Clamp01(Circle(x, y, cx - 3, cy - 3, 0) / 12));
-              });
-  canvas.Fill(x0, y0, x1, y1, [=](double x, double y) { return std::abs(Circle(x, y, cx, cy, 9)) - 1; },
-              [](double, double) { return kGoldDark; });
+  PaintStar(canvas, cx, cy, 44);
 }
 
 void PaintTitlePlate(Canvas& canvas) {
@@ -596,10 +607,7 @@ Canvas PaintIcon(int size) {
   const double rim = std::max(1.2, size / 12.0);
   canvas.Fill(0, 0, size, size, [=](double x, double y) { return InnerRing(Circle(x, y, c, c, r), rim); },
               [=](double, double y) { return GoldAt(y / size); });
-  const double scale = size / 9.0;
-  DrawTextCentred(canvas, "V", scale, c, c + size * 0.02, [=](double, double y) {
-    return GoldAt(Clamp01(y / size));
-  });
+  PaintStar(canvas, c, c, c - rim - 1);
   return canvas;
 }
 

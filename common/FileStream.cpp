@@ -54,11 +54,19 @@ std::int64_t FileStream::seek(std::int64_t offset, SeekOrigin origin) {
     if (!file_) return -1;
     const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
     if (seekTo(file_, offset, whence) != 0) return -1;
+    last_ = LastOperation::None;
     return tell(file_);
+}
+
+void FileStream::switchTo(bool writing) {
+    const LastOperation wanted = writing ? LastOperation::Write : LastOperation::Read;
+    if (last_ != LastOperation::None && last_ != wanted) seekTo(file_, 0, SEEK_CUR);
+    last_ = wanted;
 }
 
 std::int64_t FileStream::read(void* buffer, std::int64_t count) {
     if (!file_ || count < 0) return -1;
+    switchTo(false);
     const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(count), file_);
     if (got == 0 && std::ferror(file_)) return -1;
     return static_cast<std::int64_t>(got);
@@ -67,6 +75,7 @@ std::int64_t FileStream::read(void* buffer, std::int64_t count) {
 std::int64_t FileStream::write(const void* buffer, std::int64_t count) {
     if (!file_ || count < 0) return -1;
     if (count == 0) return 0;
+    switchTo(true);
     return static_cast<std::int64_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), file_));
 }
 

@@ -35,8 +35,12 @@ public:
     const std::string& fileName() const { return fileName_; }
 
 private:
+    // The C library needs a positioning call between a write and a read (and back).
+    void switchTo(bool writing);
+
     std::FILE* file_ = nullptr;
     std::string fileName_;
+    enum class LastOperation { None, Read, Write } last_ = LastOperation::None;
 };
 
 }  // namespace vantora

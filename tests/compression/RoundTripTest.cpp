@@ -120,7 +120,9 @@ TEST(PackedStreamRoundTrip, DecompressWritesAtTheOutputPosition) {
     component.InputStream = &packed;
     component.OutputStream = &unpacked;
     component.Decompress();
-    EXPECT_EQ(unpacked.str(), "prefix:" + std::string(original.begin(), original.end()));
+    std::string expected = "prefix:";
+    expected.append(original.begin(), original.end());
+    EXPECT_EQ(unpacked.str(), expected);
 }
 
 }  // namespace

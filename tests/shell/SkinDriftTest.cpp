@@ -86,6 +86,25 @@ TEST(SkinDrift, EveryPictureHasItsElementsSize) {
   expectSize("marker_total", Element::Image_Wszystko_Postep);
 }
 
+// The window's shape: see-through around the artwork, solid wherever an element sits, so
+// the buttons blend over stone rather than over the desktop.
+TEST(SkinDrift, FrameIsClearAtTheCornersAndSolidUnderEveryElement) {
+  using shell::Element;
+  const shell::Picture frame = shell::DecodePng(ReadAll(fs::path(VANTORA_SKIN_DIR) / "frame.png"));
+  for (const auto& [x, y] : {std::pair(0, 0), std::pair(969, 0), std::pair(0, 779), std::pair(969, 779)}) {
+    EXPECT_EQ(frame.At(x, y)[3], 0) << x << "," << y;
+  }
+  for (Element element : {Element::Image_Zamknij, Element::Image_Minimalizuj, Element::Panel_Kontener,
+                          Element::Panel_Start}) {
+    const shell::Bounds b = shell::WindowBounds(element);
+    for (int y = b.top; y < b.top + b.height; ++y) {
+      for (int x = b.left; x < b.left + b.width; ++x) {
+        ASSERT_EQ(frame.At(x, y)[3], 255) << shell::Info(element).name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(SkinDrift, BlobsCarryTheClientHeader) {
   for (std::string_view name : resources::kBlobNames) {
     const auto blob = ReadAll(fs::path(VANTORA_SKIN_DIR) / std::string(name));

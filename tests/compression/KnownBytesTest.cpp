@@ -192,8 +192,11 @@ TEST(LzrwStreamLayout, BlockBoundariesEndWithTheEmptyOrShortBlock) {
 TEST(PackerKnownBytes, OneLetterTextMakesTheTwelveByteFile) {
     const auto file = std::filesystem::temp_directory_path() / "vantora_packer_known_bytes";
     PakujDoPliku("x", file.string());
-    std::ifstream in(file, std::ios::binary);
-    const Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes content;
+    {
+        std::ifstream in(file, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     EXPECT_EQ(content, bytesOf({0x21, 0x48, 0x5A, 0x4C, 0x03, 0, 0, 0, 0x04, 0xCC, 0xE5, 0x80}));
     EXPECT_EQ(RozpakujPlik(file.string()), "x\r\n");
     std::filesystem::remove(file);

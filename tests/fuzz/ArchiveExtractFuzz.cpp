@@ -13,11 +13,16 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path root = [] {
+    // One folder per process, removed when the process ends.
+    static const struct Root {
         fs::path path = fs::temp_directory_path() / ("vantora-fuzz-archive-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-        return path;
-    }();
+        Root() { fs::create_directories(path); }
+        ~Root() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } folder;
+    const fs::path& root = folder.path;
     const fs::path base = root / "base";
 
     vantora::ZipReader reader;

@@ -50,8 +50,11 @@ std::string FirstCommandLineParameter() {
 bool BringToForeground(HWND window) {
     if (!IsWindow(window)) return false;
     const HWND foreground = GetForegroundWindow();
-    if (foreground == window) return true;
-    if ((GetWindowLongA(window, GWL_STYLE) & WS_MINIMIZE) != 0) ShowWindow(window, SW_SHOWNOACTIVATE);
+    const bool minimised = (GetWindowLongA(window, GWL_STYLE) & WS_MINIMIZE) != 0;
+    // A minimised window can still be the foreground one (nothing else took the
+    // activation); it must be shown again all the same.
+    if (foreground == window && !minimised) return true;
+    if (minimised) ShowWindow(window, SW_SHOWNOACTIVATE);
     AttachThreadInput(GetWindowThreadProcessId(foreground, nullptr), GetCurrentThreadId(), TRUE);
     SetForegroundWindow(window);
     AttachThreadInput(GetWindowThreadProcessId(foreground, nullptr), GetCurrentThreadId(), FALSE);

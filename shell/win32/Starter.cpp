@@ -146,6 +146,13 @@ TStarter::TStarter(HINSTANCE instance) : instance_(instance) {
     FormCreate();
     ShowWindow(window_, SW_SHOWNORMAL);
     SetForegroundWindow(window_);
+    // Showing is the window's first paint event: it brings in what the creation steps
+    // changed after their own composition (the version line).
+    try {
+        FormPaint();
+    } catch (...) {
+        ReportException(window_, "the window's first paint");
+    }
 }
 
 TStarter::~TStarter() {
@@ -309,6 +316,12 @@ void TStarter::ZmienObraz(Image& element, const std::string& name) {
     Picture picture = LoadPictureResource(instance_, name);
     element.SetPicture(std::move(picture));
     element.SetPictureName(name);
+    Invalidate();
+}
+
+void TStarter::Invalidate() {
+    // A changed element asks for the window's paint event, which composes it again.
+    if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
 }
 
 std::string TStarter::ModyfikujNazweObrazu(Image& element, const std::string& name) {
@@ -491,11 +504,15 @@ void TStarter::UstawStatus(const std::string& text) {
 void TStarter::UstawKroki(int32_t done, int32_t total, const std::string& label) {
     shell::Gauge& gauge = gaugeTotal_->Gauge();
     LabelOf(Element::Label_Pobrane).SetCaption(label);
+    Invalidate();
     gauge.SetValue(done);
     gauge.SetMaxValue(total);
 }
 
-void TStarter::UstawPredkosc(const std::string& text) { LabelOf(Element::Label_Predkosc).SetCaption(text); }
+void TStarter::UstawPredkosc(const std::string& text) {
+    LabelOf(Element::Label_Predkosc).SetCaption(text);
+    Invalidate();
+}
 
 // Shortcuts and the link timers arrive with the installation and the game-server link.
 void TStarter::UtworzSkrot(const std::string&, int) {}

@@ -46,6 +46,8 @@ public:
     // Painting: the paint handler makes the window layered, then composes it.
     void FormPaint();
     void Compose();
+    // Asks for a paint event (the element changes of the design repaint the window).
+    void Invalidate();
 
     // Click handlers.
     void Zamknij();

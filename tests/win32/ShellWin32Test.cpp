@@ -1,0 +1,133 @@
+// The Windows program's pieces that can be checked without a screen: the hand-off to the
+// UI thread, the hand-off record of a second start, errors and picture resources.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InstanceHandoff.h"
+#include "PictureResources.h"
+#include "UiDispatcher.h"
+#include "Win32Error.h"
+
+using namespace vantora::win32;
+
+namespace {
+
+// Pumps this thread's messages until `done` holds or the time runs out.
+template <typename Predicate>
+bool PumpUntil(Predicate done, DWORD timeoutMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+class Dispatcher : public ::testing::Test {
+protected:
+    UiDispatcher dispatcher;
+    std::vector<int> seen;  // written on this (the UI) thread only
+};
+
+TEST_F(Dispatcher, PostedTasksRunOnTheUiThreadInOrderAndInvokeWaitsBehindThem) {
+    const DWORD uiThread = GetCurrentThreadId();
+    std::atomic<bool> workerDone{false};
+    std::atomic<bool> invokeSawAll{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i)
+            dispatcher.Post([this, i, uiThread] {
+                EXPECT_EQ(GetCurrentThreadId(), uiThread);
+                seen.push_back(i);
+            });
+        // A synchronised call made after the posts must find all of them done.
+        dispatcher.Invoke([&] { invokeSawAll = seen.size() == 200; });
+        workerDone = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return workerDone.load(); }));
+    worker.join();
+    EXPECT_TRUE(invokeSawAll);
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
+}
+
+TEST_F(Dispatcher, InvokeHandsTheUiThreadsErrorBackToTheCaller) {
+    std::string caught;
+    std::atomic<bool> workerDone{false};
+    std::thread worker([&] {
+        try {
+            dispatcher.Invoke([] { throw std::runtime_error("shortcut target missing"); });
+        } catch (const std::runtime_error& error) {
+            caught = error.what();
+        }
+        workerDone = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return workerDone.load(); }));
+    worker.join();
+    EXPECT_EQ(caught, "shortcut target missing");
+}
+
+TEST_F(Dispatcher, ShutdownFreesQueuedTasksUnrunAndRefusesLaterWork) {
+    auto token = std::make_shared<int>(0);
+    bool ran = false;
+    for (int i = 0; i < 5; ++i) dispatcher.Post([token, &ran] { ran = true; });
+    EXPECT_EQ(token.use_count(), 6);
+    dispatcher.Shutdown();
+    EXPECT_EQ(token.use_count(), 1) << "queued tasks must be destroyed, not leaked";
+    dispatcher.Post([token, &ran] { ran = true; });
+    EXPECT_EQ(token.use_count(), 1);
+    std::atomic<int> invoked{-1};
+    std::thread worker([&] { invoked = dispatcher.Invoke([&] { ran = true; }) ? 1 : 0; });
+    worker.join();
+    PumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(invoked, 0);
+}
+
+TEST(HandOff, RecordCountsTheTerminatingZero) {
+    const struct {
+        std::string parameter;
+        DWORD size;
+    } cases[] = {{"abc", 4}, {"", 1}, {"C:\\Games\\x y", 13}};
+    for (const auto& c : cases) {
+        const COPYDATASTRUCT record = MakeHandOffRecord(c.parameter);
+        EXPECT_EQ(record.dwData, 0u) << c.parameter;
+        EXPECT_EQ(record.cbData, c.size) << c.parameter;
+        EXPECT_STREQ(static_cast<const char*>(record.lpData), c.parameter.c_str());
+    }
+}
+
+TEST(HandOff, NoWindowIsNeverBroughtForward) { EXPECT_FALSE(BringToForeground(nullptr)); }
+
+TEST(Errors, CarryTheCodeAndTheSystemText) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    try {
+        ThrowLastError("Opening tn.ini");
+        FAIL() << "no exception";
+    } catch (const Win32Error& error) {
+        EXPECT_EQ(error.code(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind("Opening tn.ini failed (error 2)", 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string("Opening tn.ini failed (error 2)").size()) << "system text missing";
+    }
+}
+
+TEST(Pictures, AnUnknownNameRaisesTheFixedMessage) {
+    try {
+        LoadPictureResource(GetModuleHandleA(nullptr), "no_such_picture");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "The png image could not be loaded from the resource ID.");
+    }
+}
+
+}  // namespace

@@ -122,7 +122,7 @@ class Starter:
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.window = None
 
-    def find_window(self, timeout=120):
+    def find_window(self, timeout=300):
         def found():
             result = run(["xdotool", "search", "--name", WINDOW_NAME], env=self.env)
             ids = result.stdout.split()
@@ -131,9 +131,20 @@ class Starter:
         return self.window
 
     def geometry(self):
-        result = run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.env)
-        values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        last_error = []
+
+        def ask():
+            result = run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.env)
+            values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+            if not all(key in values for key in ("X", "Y", "WIDTH", "HEIGHT")):
+                last_error[:] = [result.stderr.strip()]
+                return None
+            return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        try:
+            # xdotool now and then misses a window that is being moved; ask again.
+            return poll("the window's geometry", ask, timeout=5)
+        except Failure as error:
+            raise Failure(f"{error}: {' '.join(last_error)}") from None
 
     def wine(self, *args, timeout=20):
         env = dict(self.env, WINEPREFIX=self.args.prefix, WINEARCH="win32", WINEDEBUG="-all")

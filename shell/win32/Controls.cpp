@@ -2,6 +2,8 @@
 
 #include "Win32Error.h"
 
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace vantora::win32 {
@@ -127,6 +129,11 @@ bool FaceInstalled(HDC dc, const std::string& face) {
 std::string ResolveFontFace(const std::string& wanted) {
     static const char* const kSerifFallbacks[] = {"Times New Roman", "Liberation Serif", "DejaVu Serif",
                                                   "Georgia", "Bitstream Vera Serif"};
+    // Enumerating fonts is slow (seconds under Wine); the answer never changes.
+    static std::mutex mutex;
+    static std::map<std::string, std::string> resolved;
+    std::lock_guard lock(mutex);
+    if (const auto known = resolved.find(wanted); known != resolved.end()) return known->second;
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) return wanted;
     std::string chosen = wanted;
@@ -139,6 +146,7 @@ std::string ResolveFontFace(const std::string& wanted) {
         }
     }
     ReleaseDC(nullptr, screen);
+    resolved.emplace(wanted, chosen);
     return chosen;
 }
 

@@ -233,6 +233,8 @@ void TStarter::WireHandlers() {
     // Image_Start gets its click handler from the update worker.
 }
 
+update::WindowContract& TStarter::Contract() { return *contract_; }
+
 Image& TStarter::ImageOf(Element element) { return static_cast<Image&>(ControlOf(element)); }
 Label& TStarter::LabelOf(Element element) { return static_cast<Label&>(ControlOf(element)); }
 GaugeView& TStarter::GaugeOf(Element element) {

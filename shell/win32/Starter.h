@@ -16,6 +16,7 @@
 #include "GaugeView.h"
 #include "Layout.h"
 #include "UiDispatcher.h"
+#include "WindowContract.h"
 
 namespace vantora::win32 {
 
@@ -32,6 +33,8 @@ public:
     TStarter& operator=(const TStarter&) = delete;
 
     HWND Handle() const { return window_; }
+    // What the update worker talks to; lives until the process ends.
+    update::WindowContract& Contract();
     const std::shared_ptr<UiDispatcher>& Dispatcher() const { return dispatcher_; }
 
     Control& ControlOf(shell::Element element) { return *controls_.at(static_cast<size_t>(element)); }

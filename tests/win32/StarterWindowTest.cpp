@@ -1,0 +1,227 @@
+// The main window driven through its messages and its worker contract, on the test
+// display: picture buttons, the worker's button switches, gauges and the hand-off of
+// updates from another thread.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "InstanceHandoff.h"
+#include "Layout.h"
+#include "Starter.h"
+
+using namespace vantora::win32;
+using vantora::shell::Element;
+
+namespace {
+
+void Pump(DWORD milliseconds = 50) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+// Runs `work` on a thread of its own (as the update worker does) while this thread pumps.
+template <typename Work>
+void OnWorkerThread(Work work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    const DWORD start = GetTickCount();
+    while (!done && GetTickCount() - start < 5000) Pump(5);
+    worker.join();
+    Pump();
+}
+
+class StarterWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr));
+        Pump();
+        RECT frame{};
+        GetWindowRect(starter->Handle(), &frame);
+        origin = {frame.left, frame.top};
+    }
+    void TearDown() override {
+        starter.reset();
+        Pump();
+    }
+
+    // Window-relative centre of an element.
+    POINT Centre(Element element) {
+        const Control& control = starter->ControlOf(element);
+        const POINT corner = control.WindowOrigin();
+        return {corner.x + control.Width() / 2, corner.y + control.Height() / 2};
+    }
+    LRESULT Send(UINT message, POINT at, WPARAM wParam = 0) {
+        return SendMessageA(starter->Handle(), message, wParam, MAKELPARAM(at.x, at.y));
+    }
+    std::string PictureOf(Element element) { return starter->ImageOf(element).PictureName(); }
+    void RestCursorOn(POINT windowPoint) {
+        SetCursorPos(origin.x + windowPoint.x, origin.y + windowPoint.y);
+        Pump();
+    }
+
+    std::unique_ptr<TStarter> starter;
+    POINT origin{};
+};
+
+TEST_F(StarterWindow, StartsWithTheDesignedElementsAndTexts) {
+    EXPECT_EQ(starter->LabelOf(Element::Label_Status).Caption(), "Loading...");
+    EXPECT_EQ(starter->LabelOf(Element::Label_Wersja).Caption(), "Vantora Starter 2020 - Ver. 1.02");
+    EXPECT_FALSE(starter->ImageOf(Element::Image_Start).Enabled());
+    EXPECT_FALSE(starter->ImageOf(Element::Image_Napraw).Enabled());
+    EXPECT_EQ(starter->ImageOf(Element::Image_Plik).Width(), 0);
+    EXPECT_FALSE(starter->ImageOf(Element::Image_Plik_Postep).Visible());
+    EXPECT_FALSE(starter->ImageOf(Element::Image_Wszystko_Postep).Visible());
+    EXPECT_NE(GetWindowLongA(starter->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    RECT client{};
+    GetClientRect(starter->Handle(), &client);
+    EXPECT_EQ(client.right, 970);
+    EXPECT_EQ(client.bottom, 780);
+}
+
+TEST_F(StarterWindow, AnUnknownPictureRaisesAndTheElementKeepsItsPicture) {
+    Image& close = starter->ImageOf(Element::Image_Zamknij);
+    const int width = close.Width();
+    try {
+        starter->ZmienObraz(close, "close_Sideways");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "The png image could not be loaded from the resource ID.");
+    }
+    EXPECT_EQ(close.PictureName(), "close");
+    EXPECT_EQ(close.Width(), width);
+}
+
+TEST_F(StarterWindow, MouseEventsSetTheTabledPictures) {
+    struct Step {
+        const char* what;
+        UINT message;
+        Element at;
+        WPARAM keys;
+        Element element;
+        const char* picture;
+    };
+    const Step steps[] = {
+        {"enter close", WM_MOUSEMOVE, Element::Image_Zamknij, 0, Element::Image_Zamknij, "close_Over"},
+        {"press close", WM_LBUTTONDOWN, Element::Image_Zamknij, MK_LBUTTON, Element::Image_Zamknij, "close_Down"},
+        {"enter minimise", WM_MOUSEMOVE, Element::Image_Minimalizuj, 0, Element::Image_Minimalizuj, "minimize_Over"},
+        {"left close", WM_MOUSEMOVE, Element::Image_Minimalizuj, 0, Element::Image_Zamknij, "close"},
+        {"hover a disabled start", WM_MOUSEMOVE, Element::Image_Start, 0, Element::Image_Start, "disabled"},
+        {"hover a disabled repair", WM_MOUSEMOVE, Element::Image_Napraw, 0, Element::Image_Napraw, "check_Disabled"},
+        {"enter vote", WM_MOUSEMOVE, Element::Image_Vote, 0, Element::Image_Vote, "vote_Over"},
+        {"right press on vote", WM_RBUTTONDOWN, Element::Image_Vote, MK_RBUTTON, Element::Image_Vote, "vote_Down"},
+        {"right release on vote", WM_RBUTTONUP, Element::Image_Vote, 0, Element::Image_Vote, "vote_Over"},
+        // The click ("website") runs before the release handler ("website_Over").
+        {"press website", WM_LBUTTONDOWN, Element::Image_Strona, MK_LBUTTON, Element::Image_Strona, "website_Down"},
+        {"release website", WM_LBUTTONUP, Element::Image_Strona, 0, Element::Image_Strona, "website_Over"},
+    };
+    for (const Step& step : steps) {
+        Send(step.message, Centre(step.at), step.keys);
+        EXPECT_EQ(PictureOf(step.element), step.picture) << step.what;
+    }
+}
+
+TEST_F(StarterWindow, WorkerSwitchesPickTheHoverPictureOnlyUnderARestingMouse) {
+    const struct {
+        const char* what;
+        bool cursorOnStart;
+        const char* startPicture;
+    } cases[] = {{"mouse on the button", true, "start_Over"}, {"mouse elsewhere", false, "start"}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        RestCursorOn(c.cursorOnStart ? Centre(Element::Image_Start) : POINT{300, 450});
+        OnWorkerThread([&] { starter->Contract().UstawStanStartu(); });
+        const Image& start = starter->ImageOf(Element::Image_Start);
+        EXPECT_EQ(start.PictureName(), c.startPicture) << c.what;
+        EXPECT_TRUE(start.Enabled()) << c.what;
+        EXPECT_EQ(start.Tag(), 1) << c.what;
+        EXPECT_EQ(PictureOf(Element::Image_Napraw), "check") << c.what;
+        EXPECT_TRUE(starter->ImageOf(Element::Image_Napraw).Enabled()) << c.what;
+    }
+    // An enabled button is switched to the plain name wherever the mouse is.
+    RestCursorOn(Centre(Element::Image_Start));
+    OnWorkerThread([&] { starter->Contract().UstawStanInstalacji(); });
+    EXPECT_EQ(PictureOf(Element::Image_Start), "install");
+    EXPECT_EQ(starter->ImageOf(Element::Image_Start).Tag(), 0);
+}
+
+TEST_F(StarterWindow, StepsMoveTheOverallGaugeAndItsMarker) {
+    const struct {
+        int done, total;
+        int width;
+        bool marker;
+    } steps[] = {{1, 3, 8 + 218, true}, {2, 3, 8 + 436, true}, {3, 3, 677, false}, {0, 3, 0, false}};
+    for (const auto& step : steps) {
+        const std::string label = std::to_string(step.done) + " of " + std::to_string(step.total) + " steps";
+        OnWorkerThread([&] { starter->Contract().UstawKroki(step.done, step.total, label); });
+        EXPECT_EQ(starter->LabelOf(Element::Label_Pobrane).Caption(), label);
+        EXPECT_EQ(starter->ImageOf(Element::Image_Wszystko).Width(), step.width) << label;
+        const Image& marker = starter->ImageOf(Element::Image_Wszystko_Postep);
+        EXPECT_EQ(marker.Visible(), step.marker) << label;
+        if (step.marker) {
+            EXPECT_EQ(marker.Left(), 13 + step.width - 3) << label;
+        }
+    }
+    vantora::update::Kroki seen;
+    OnWorkerThread([&] { seen = starter->Contract().StanKrokow(); });
+    EXPECT_EQ(seen.value, 0);
+    EXPECT_EQ(seen.maxValue, 3);
+}
+
+TEST_F(StarterWindow, WorkerUpdatesArriveInOrderAndAreDroppedOnceTheWindowIsGone) {
+    vantora::update::WindowContract& contract = starter->Contract();
+    OnWorkerThread([&] {
+        for (int i = 0; i <= 50; ++i) contract.UstawStatus("status " + std::to_string(i));
+        contract.UstawPredkosc("12 KB");
+    });
+    EXPECT_EQ(starter->LabelOf(Element::Label_Status).Caption(), "status 50");
+    EXPECT_EQ(starter->LabelOf(Element::Label_Predkosc).Caption(), "12 KB");
+
+    // Updates queued when the window closes are discarded, later calls do nothing.
+    contract.UstawStatus("queued while closing");
+    DestroyWindow(starter->Handle());
+    vantora::update::Kroki seen{-1, -1};
+    OnWorkerThread([&] {
+        contract.UstawStatus("after the end");
+        contract.ZamknijOkno();
+        seen = contract.StanKrokow();
+    });
+    EXPECT_EQ(seen.value, 0);
+    EXPECT_EQ(seen.maxValue, 100);
+}
+
+TEST_F(StarterWindow, AnswersCopyDataWith2006) {
+    std::string parameter = "C:\\Tirnavel";
+    const COPYDATASTRUCT record = MakeHandOffRecord(parameter);
+    EXPECT_EQ(SendMessageA(starter->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record)), 2006);
+    // A sender that forgot the terminating zero is read no further than its size.
+    char unterminated[4] = {'a', 'b', 'c', 'd'};
+    COPYDATASTRUCT short_record{0, 2, unterminated};
+    EXPECT_EQ(SendMessageA(starter->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&short_record)), 2006);
+}
+
+TEST_F(StarterWindow, ReportsTheTimePerComposition) {
+    constexpr int kRuns = 40;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) starter->Compose();
+    const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::printf("[ figure   ] composition of the 970x780 window: %.2f ms per run (%d runs)\n", total / kRuns, kRuns);
+    RecordProperty("compose_ms", std::to_string(total / kRuns));
+}
+
+}  // namespace

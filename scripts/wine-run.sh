@@ -38,9 +38,10 @@ mkdir -p "$(dirname "$prefix")"
   fi
   # Keep the server up between the many short runs of a test session ("-p30": the time
   # must be attached to the flag). The server and the prefix's services are started here
-  # with no inherited output, so they never hold a caller's pipe open (ctest waits for it).
-  wineserver -p30 </dev/null >/dev/null 2>&1 || true
-  wineboot </dev/null >/dev/null 2>&1 || true
+  # with no inherited output and without the lock, so they never hold a caller's pipe
+  # (ctest waits for it) nor the lock (the next run would wait for it).
+  wineserver -p30 </dev/null >/dev/null 2>&1 9>&- || true
+  wineboot </dev/null >/dev/null 2>&1 9>&- || true
 ) 9>"$prefix.lock"
 
 status=0

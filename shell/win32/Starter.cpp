@@ -323,6 +323,8 @@ void TStarter::ZmienObraz(Image& element, const std::string& name) {
 
 void TStarter::Invalidate() {
     // A changed element asks for the window's paint event, which composes it again.
+    paintRequested_ = true;
+    composedSinceRequest_ = false;
     if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -449,6 +451,7 @@ void TStarter::Compose() {
         throw;
     }
     release();
+    composedSinceRequest_ = true;
     Process().lastComposition = std::chrono::steady_clock::now();
     lastCompositionMs_ = std::chrono::duration<double, std::milli>(Process().lastComposition - started).count();
     if (timingLog_ != nullptr) {
@@ -661,7 +664,10 @@ LRESULT TStarter::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PAINTSTRUCT paint;
             BeginPaint(window_, &paint);
             EndPaint(window_, &paint);
-            FormPaint();
+            // A handler that composed at once after its change already showed it.
+            const bool alreadyShown = paintRequested_ && composedSinceRequest_;
+            paintRequested_ = false;
+            if (!alreadyShown) FormPaint();
             return 0;
         }
         case WM_MOUSEMOVE: OnMouseMove(point); return 0;

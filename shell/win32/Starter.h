@@ -109,6 +109,8 @@ private:
     Control* hovered_ = nullptr;
     Control* captured_ = nullptr;
     bool trackingLeave_ = false;
+    bool paintRequested_ = false;
+    bool composedSinceRequest_ = true;
     double lastCompositionMs_ = 0.0;
     std::FILE* timingLog_ = nullptr;
 };

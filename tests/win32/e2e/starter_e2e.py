@@ -317,10 +317,10 @@ def main():
         parser.add_argument(option, required=True)
     args = parser.parse_args()
 
-    env = dict(os.environ)
     xvfb = None
-    if not env.get("DISPLAY"):
-        xvfb, env["DISPLAY"] = start_xvfb()
+    if not os.environ.get("DISPLAY"):
+        xvfb, os.environ["DISPLAY"] = start_xvfb()
+    env = dict(os.environ)
     work = tempfile.mkdtemp(prefix="starter-e2e-")
     timing_log = os.path.join(work, "timing.log")
     env["VANTORA_STARTER_TIMING_LOG"] = timing_log

@@ -64,7 +64,11 @@ void UiDispatcher::Post(Task task) {
         if (!wakeUpPending_) wake = wakeUpPending_ = true;
         target = window_;
     }
-    if (wake) PostMessageA(target, kWakeUp, 0, 0);
+    if (wake && !PostMessageA(target, kWakeUp, 0, 0)) {
+        // A full message queue: let the next post try the wake-up again.
+        std::lock_guard lock(mutex_);
+        wakeUpPending_ = false;
+    }
 }
 
 bool UiDispatcher::Invoke(const Task& task) {

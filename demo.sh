@@ -18,12 +18,12 @@ echo "== demo: configure and build"
 cmake --preset demo >/dev/null
 cmake --build "$build" --target vantora_starter -j "$(nproc)"
 
+. scripts/xvfb.sh
 pids=()
-xvfb_pid=""
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
 }
 trap cleanup EXIT
 
@@ -44,15 +44,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # ---- No display: a private Xvfb, one screenshot, then stop.
-for n in $(seq 100 139); do
-  { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-  xvfb_pid=""
-done
-[ -n "${DISPLAY:-}" ] || { echo "demo: no free display for Xvfb" >&2; exit 1; }
+start_xvfb 100 139 || { echo "demo: no free display for Xvfb" >&2; exit 1; }
 
 echo "== demo: starting the launcher on the virtual display $DISPLAY"
 scripts/wine-run.sh --prefix "$prefix" "$exe" >"$build/demo-wine.log" 2>&1 &

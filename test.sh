@@ -11,22 +11,13 @@ jobs=$(nproc)
 status=0
 
 # One virtual display for every Windows test of this run.
-xvfb_pid=""
+. scripts/xvfb.sh
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   WINEPREFIX="$root/build/win32/wineprefix" wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 60 89); do
-    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-    xvfb_pid=""
-  done
-fi
+if [ -z "${DISPLAY:-}" ]; then start_xvfb 60 89 || true; fi
 
 run_preset() {
   local preset=$1

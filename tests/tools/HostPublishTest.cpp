@@ -302,11 +302,17 @@ struct BadInput {
 TEST_F(HostPublish, BadInputIsOneClearError) {
     WriteBytes(dir_ / "plain-file", "x");
     WriteBytes(dir_ / "foreign/keep.txt", "operator's own file");
+    fs::create_directories(dir_ / "prev");
+    PakujDoPliku(WriteFileListText({FileListEntry{"a.1.zip", "a", "http://h/", 1, 0, false, true}}),
+                 (dir_ / "prev/files").string());
     const std::vector<BadInput> cases = {
         {"missing client folder", RunPublish, {"DIR/nope", "--out", "OUT", "--host-url", "http://h/"}, "does not exist"},
         {"unwritable out", RunPublish, {"CLIENT", "--out", "DIR/plain-file/out", "--host-url", "http://h/"},
          "--out"},
         {"out is a foreign folder", RunPublish, {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/"},
+         "refusing to replace it"},
+        {"out is a foreign folder, --previous given", RunPublish,
+         {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/", "--previous", "DIR/prev"},
          "refusing to replace it"},
         {"out inside the client", RunPublish, {"CLIENT", "--out", "CLIENT/site", "--host-url", "http://h/"},
          "inside each other"},

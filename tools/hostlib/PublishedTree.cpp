@@ -31,20 +31,24 @@ PublishedTree PublishedTree::Previous(const fs::path& out, const std::optional<f
     PublishedTree tree;
     std::error_code error;
     const fs::path listName(std::string{kFileList});
+    // The commit replaces `out` whatever the tree is compared with, so a folder
+    // that publish did not write is refused with or without --previous.
+    bool outHoldsTree = false;
+    if (fs::exists(out, error)) {
+        if (!fs::is_directory(out, error)) throw HostError("--out " + Quoted(out) + " exists and is not a folder");
+        outHoldsTree = fs::is_regular_file(out / listName, error);
+        if (!outHoldsTree && !fs::is_empty(out, error))
+            throw HostError("--out " + Quoted(out) +
+                            " is not empty and holds no published tree (no \"files\"); refusing to replace it");
+    }
     if (previous) {
         if (!fs::is_directory(*previous, error))
             throw HostError("--previous " + Quoted(*previous) + " is not a folder");
         if (!fs::is_regular_file(*previous / listName, error))
             throw HostError("--previous " + Quoted(*previous) + " holds no file list \"files\"");
         tree.folder_ = *previous;
-    } else if (fs::exists(out, error)) {
-        if (!fs::is_directory(out, error)) throw HostError("--out " + Quoted(out) + " exists and is not a folder");
-        if (fs::is_regular_file(out / listName, error)) {
-            tree.folder_ = out;
-        } else if (!fs::is_empty(out, error)) {
-            throw HostError("--out " + Quoted(out) +
-                            " is not empty and holds no published tree (no \"files\"); refusing to replace it");
-        }
+    } else if (outHoldsTree) {
+        tree.folder_ = out;
     }
     if (tree.folder_.empty()) return tree;
 

@@ -77,11 +77,16 @@ std::string asciiUpper(std::string_view text) {
 }
 
 bool isWindowsDeviceName(std::string_view segment) {
-    const std::string stem = asciiUpper(segment.substr(0, segment.find('.')));
+    // Windows ignores spaces before the extension ("nul .txt" is NUL) and counts the
+    // Latin-1 superscripts 1, 2 and 3 as port digits ("COM\u00B2" is COM2).
+    std::string stem = asciiUpper(segment.substr(0, segment.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices)) return true;
-    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-           stem[3] >= '0' && stem[3] <= '9';
+    if (!stem.starts_with("COM") && !stem.starts_with("LPT")) return false;
+    const std::string_view digit = std::string_view(stem).substr(3);
+    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+           digit == "\xC2\xB2" || digit == "\xC2\xB3";
 }
 
 }  // namespace

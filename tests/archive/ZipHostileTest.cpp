@@ -45,6 +45,8 @@ const HostileCase kCases[] = {
     {"stream_name", [] { return named("good.txt:hidden"); }, Kind::UnsafeName},
     {"trailing_dot_alias", [] { return named("sub/.. "); }, Kind::UnsafeName},
     {"device_name", [] { return named("sub/nul.txt"); }, Kind::UnsafeName},
+    {"device_name_space_before_dot", [] { return named("sub/nul .txt"); }, Kind::UnsafeName},
+    {"device_name_oem_superscript", [] { return named("COM\xFD"); }, Kind::UnsafeName},  // CP437 0xFD is U+00B2
     {"symlink",
      [] { return withBad({.name = "link", .content = "/etc", .madeBy = 3 << 8, .externalAttributes = 0120777u << 16}); },
      Kind::UnsafeName},
@@ -181,6 +183,13 @@ TEST(EntryNames, SafeNamesResolveToTheirSegments) {
         EXPECT_EQ(path.segments, c.segments) << c.name;
         EXPECT_EQ(path.directory, c.directory) << c.name;
     }
+}
+
+// Windows reads the Latin-1 superscripts as port numbers: each of these opens a device.
+TEST(EntryNames, SuperscriptPortNumbersAreDevices) {
+    for (const char* name : {"lpt\xC2\xB9.log", "COM\xC2\xB2", "data/Com\xC2\xB3 .txt"})
+        EXPECT_THROW(vantora::resolveEntryName(name), EZipError) << name;
+    EXPECT_EQ(vantora::resolveEntryName("com\xC2\xB2\xC2\xB2").segments.size(), 1u);
 }
 
 TEST(EntryNames, OemNamesDecodeAndBadUtf8IsRefused) {

@@ -302,6 +302,7 @@ struct BadInput {
 TEST_F(HostPublish, BadInputIsOneClearError) {
     WriteBytes(dir_ / "plain-file", "x");
     WriteBytes(dir_ / "foreign/keep.txt", "operator's own file");
+    WriteBytes(dir_ / "foreign-with-files/files", "operator's own file named files");
     fs::create_directories(dir_ / "prev");
     PakujDoPliku(WriteFileListText({FileListEntry{"a.1.zip", "a", "http://h/", 1, 0, false, true}}),
                  (dir_ / "prev/files").string());
@@ -314,6 +315,9 @@ TEST_F(HostPublish, BadInputIsOneClearError) {
         {"out is a foreign folder, --previous given", RunPublish,
          {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/", "--previous", "DIR/prev"},
          "refusing to replace it"},
+        {"out holds a foreign \"files\", --previous given", RunPublish,
+         {"CLIENT", "--out", "DIR/foreign-with-files", "--host-url", "http://h/", "--previous", "DIR/prev"},
+         "empty or damaged"},
         {"out inside the client", RunPublish, {"CLIENT", "--out", "CLIENT/site", "--host-url", "http://h/"},
          "inside each other"},
         {"host URL without slash", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "http://h/update"},
@@ -347,6 +351,7 @@ TEST_F(HostPublish, BadInputIsOneClearError) {
         EXPECT_FALSE(fs::exists(out_));
     }
     EXPECT_EQ(ReadBytes(dir_ / "foreign/keep.txt"), "operator's own file");
+    EXPECT_EQ(ReadBytes(dir_ / "foreign-with-files/files"), "operator's own file named files");
 }
 
 TEST_F(HostPublish, ClientPathsTheLauncherCannotWriteBackAreRefused) {

@@ -25,6 +25,22 @@ bool IsPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+// The entries of a tree's packed list; a list that holds none was not written by
+// publish, so the folder is not taken for a tree.
+FileList ReadTreeList(const fs::path& listFile) {
+    std::string text;
+    try {
+        text = RozpakujPlik(listFile.string());
+    } catch (const std::exception& e) {
+        throw HostError("cannot read the previous file list " + Quoted(listFile) + ": " + e.what());
+    }
+    FileList list = ReadFileListText(text);
+    if (list.entries.empty())
+        throw HostError("the previous file list " + Quoted(listFile) +
+                        " is empty or damaged; remove it or give another --previous");
+    return list;
+}
+
 }  // namespace
 
 PublishedTree PublishedTree::Previous(const fs::path& out, const std::optional<fs::path>& previous) {
@@ -41,6 +57,7 @@ PublishedTree PublishedTree::Previous(const fs::path& out, const std::optional<f
             throw HostError("--out " + Quoted(out) +
                             " is not empty and holds no published tree (no \"files\"); refusing to replace it");
     }
+    if (previous && outHoldsTree) ReadTreeList(out / listName);
     if (previous) {
         if (!fs::is_directory(*previous, error))
             throw HostError("--previous " + Quoted(*previous) + " is not a folder");
@@ -52,16 +69,7 @@ PublishedTree PublishedTree::Previous(const fs::path& out, const std::optional<f
     }
     if (tree.folder_.empty()) return tree;
 
-    std::string text;
-    try {
-        text = RozpakujPlik((tree.folder_ / listName).string());
-    } catch (const std::exception& e) {
-        throw HostError("cannot read the previous file list " + Quoted(tree.folder_ / listName) + ": " + e.what());
-    }
-    const FileList list = ReadFileListText(text);
-    if (list.entries.empty())
-        throw HostError("the previous file list " + Quoted(tree.folder_ / listName) +
-                        " is empty or damaged; remove it or give another --previous");
+    const FileList list = ReadTreeList(tree.folder_ / listName);
     for (const FileListEntry& entry : list.entries) {
         tree.entries_.emplace(entry.sciezka, entry);
         tree.highestBuild_ = std::max(tree.highestBuild_, entry.konstrukcja);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "TestFolder.h"
 
 namespace vantora {
 namespace {
@@ -47,13 +48,9 @@ TEST(MemoryStream, ReleaseHandsOverTheBytesAndEmpties) {
 
 class StreamFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / "vantora_stream_files";
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
-    std::filesystem::path dir_;
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+    vantora::test::TestFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(StreamFiles, SaveAndLoadRoundTripAndReplace) {

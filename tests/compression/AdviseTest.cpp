@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "TestFolder.h"
 
 namespace vantora {
 namespace {
@@ -93,8 +94,8 @@ TEST(Advise, SmallInputTurnsAutoIntoGoodForLaterCalls) {
 }
 
 TEST(Advise, FileModeReportsAMissingFileAndSamplesAnExistingOne) {
-    const auto dir = std::filesystem::temp_directory_path() / "vantora_advise_files";
-    std::filesystem::create_directories(dir);
+    const vantora::test::TestFolder folder;
+    const auto& dir = folder.path();
     Tlzrw1 component;
     component.InputFile = (dir / "absent").string();
     try {
@@ -106,7 +107,6 @@ TEST(Advise, FileModeReportsAMissingFileAndSamplesAnExistingOne) {
     MemoryStream(Bytes(200000, 0)).saveToFile((dir / "zeros").string());
     component.InputFile = (dir / "zeros").string();
     EXPECT_EQ(component.Advise(), TCompressMode::Fast);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

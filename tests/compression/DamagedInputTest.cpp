@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "TestFolder.h"
 
 namespace vantora {
 namespace {
@@ -42,12 +43,8 @@ Bytes header(std::uint32_t tag, std::int32_t size) {
 
 class DamagedInput : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vantora_damaged_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    vantora::test::TestFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
 
     // Stream mode: never throws; returns the bytes that came out.
     static Bytes unpackStream(const Bytes& packed, std::int32_t* result = nullptr) {
@@ -84,8 +81,6 @@ protected:
         if (out) *out = back.release();
         return "";
     }
-
-    std::filesystem::path dir_;
 };
 
 TEST_F(DamagedInput, TruncationAtEverySplitPointIsReportedOrHarmless) {

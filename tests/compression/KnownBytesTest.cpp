@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "TestFolder.h"
 
 namespace vantora {
 namespace {
@@ -190,7 +191,8 @@ TEST(LzrwStreamLayout, BlockBoundariesEndWithTheEmptyOrShortBlock) {
 }
 
 TEST(PackerKnownBytes, OneLetterTextMakesTheTwelveByteFile) {
-    const auto file = std::filesystem::temp_directory_path() / "vantora_packer_known_bytes";
+    const vantora::test::TestFolder folder;
+    const auto file = folder / "files";
     PakujDoPliku("x", file.string());
     Bytes content;
     {
@@ -199,7 +201,6 @@ TEST(PackerKnownBytes, OneLetterTextMakesTheTwelveByteFile) {
     }
     EXPECT_EQ(content, bytesOf({0x21, 0x48, 0x5A, 0x4C, 0x03, 0, 0, 0, 0x04, 0xCC, 0xE5, 0x80}));
     EXPECT_EQ(RozpakujPlik(file.string()), "x\r\n");
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <tuple>
+#include "TestFolder.h"
 
 namespace vantora {
 namespace {
@@ -65,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(PackedStreamRoundTrip, FileModeRoundTripAndOneComponentForManyCalls) {
-    const auto dir = std::filesystem::temp_directory_path() / "vantora_roundtrip_files";
-    std::filesystem::create_directories(dir);
+    const vantora::test::TestFolder folder;
+    const auto& dir = folder.path();
     const Bytes original = makeInput(InputKind::Text, 70000);
     MemoryStream(original).saveToFile((dir / "plain").string());
     Tlzrw1 component;
@@ -84,7 +85,6 @@ TEST(PackedStreamRoundTrip, FileModeRoundTripAndOneComponentForManyCalls) {
         EXPECT_TRUE(std::equal(original.begin(), original.end(), back.bytes().begin(), back.bytes().end()));
     }
     EXPECT_NE(component.StatusText().find("successfully decompressed at"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PackedStreamRoundTrip, CompressReadsFromThePositionButRecordsTheTotalSize) {

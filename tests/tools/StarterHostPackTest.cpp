@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "TestFolder.h"
 
 namespace {
 
@@ -50,18 +51,12 @@ void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(p
 
 class StarterHostPack : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vantora_starter_host_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    vantora::test::TestFolder folder_;
+    const fs::path& dir_ = folder_.path();
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::size_t filesInDir() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
-    fs::path dir_;
 };
 
 std::string sampleText() {

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cache="$root/.cache"
 
 packages=(
-  build-essential cmake ninja-build pkg-config git dpkg-dev
+  build-essential cmake ninja-build pkg-config git dpkg-dev python3
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libzip-dev libcurl4-openssl-dev
@@ -45,9 +45,15 @@ done
 png_prefix="$cache/mingw-libpng"
 if [ ! -f "$png_prefix/lib/libpng.a" ]; then
   echo "setup: building libpng for i686-w64-mingw32"
-  sources=/etc/apt/sources.list.d/debian-src.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    as_root sh -c "sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > $sources"
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -rqs '^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    # Mirror the configured binary sources as source entries (deb822 or one-line style).
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      as_root sh -c "sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+        > /etc/apt/sources.list.d/vantora-src.sources"
+    else
+      as_root sh -c "grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
+        | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/vantora-src.list"
+    fi
     as_root apt-get update -qq
   fi
   work="$cache/libpng-src"

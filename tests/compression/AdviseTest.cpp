@@ -72,10 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Advise, AutoCompressPacksInTheAdvisedModeAndKeepsAuto) {
     MemoryStream input(Bytes(200000, 0)), packed;
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = TCompressMode::Auto;
-    component.InputStream = &input;
-    component.OutputStream = &packed;
+    test::useStreams(component, input, packed, TCompressMode::Auto);
     component.Compress();
     EXPECT_EQ(packed.bytes()[0], 0x57);
     EXPECT_EQ(component.CompressMode, TCompressMode::Auto);
@@ -84,10 +81,7 @@ TEST(Advise, AutoCompressPacksInTheAdvisedModeAndKeepsAuto) {
 TEST(Advise, SmallInputTurnsAutoIntoGoodForLaterCalls) {
     MemoryStream input(Bytes(1000, 0)), packed;
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = TCompressMode::Auto;
-    component.InputStream = &input;
-    component.OutputStream = &packed;
+    test::useStreams(component, input, packed, TCompressMode::Auto);
     component.Compress();
     EXPECT_EQ(packed.bytes()[0], 0x21);
     EXPECT_EQ(component.CompressMode, TCompressMode::Good);

@@ -24,10 +24,7 @@ const char* const GoodSizeMessage = "Lzrw1 (LZH decompression) : Original and co
 Bytes pack(const Bytes& original, TCompressMode mode) {
     MemoryStream input(original), packed;
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = mode;
-    component.InputStream = &input;
-    component.OutputStream = &packed;
+    test::useStreams(component, input, packed, mode);
     component.Compress();
     return packed.release();
 }
@@ -50,9 +47,7 @@ protected:
     static Bytes unpackStream(const Bytes& packed, std::int32_t* result = nullptr) {
         MemoryStream input(packed), output;
         Tlzrw1 component;
-        component.UseStream = true;
-        component.InputStream = &input;
-        component.OutputStream = &output;
+        test::useStreams(component, input, output);
         const std::int32_t produced = component.Decompress();
         EXPECT_EQ(produced, output.size());
         if (result) *result = produced;
@@ -269,10 +264,7 @@ TEST(StreamModeErrors, FailedWriteIsDroppedAndTheCountSoFarReturned) {
     MemoryStream input(makeInput(InputKind::Binary, 100000));
     ShortWriteStream output(6);
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = TCompressMode::Fast;
-    component.InputStream = &input;
-    component.OutputStream = &output;
+    test::useStreams(component, input, output, TCompressMode::Fast);
     EXPECT_EQ(component.Compress(), 4);
     EXPECT_NE(component.StatusText().find("Lzrw1 : inputstream successfully compressed at"), std::string::npos);
 }

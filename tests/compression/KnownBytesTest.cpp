@@ -102,10 +102,7 @@ TEST_P(PackedStreamKnownBytes, PacksToTheExchangedStreamAndBack) {
     const StreamCase& c = GetParam();
     MemoryStream input(c.input), packed;
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = c.mode;
-    component.InputStream = &input;
-    component.OutputStream = &packed;
+    test::useStreams(component, input, packed, c.mode);
     EXPECT_EQ(component.Compress(), static_cast<std::int32_t>(c.packed.size()));
     EXPECT_EQ(Bytes(packed.bytes().begin(), packed.bytes().end()), c.packed);
 
@@ -174,10 +171,7 @@ TEST(LzrwStreamLayout, BlockBoundariesEndWithTheEmptyOrShortBlock) {
         for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>((i * 7919u) >> 3);
         MemoryStream input(data), packed;
         Tlzrw1 component;
-        component.UseStream = true;
-        component.CompressMode = TCompressMode::Fast;
-        component.InputStream = &input;
-        component.OutputStream = &packed;
+        test::useStreams(component, input, packed, TCompressMode::Fast);
         component.Compress();
         const auto bytes = packed.bytes();
         const std::size_t first = bytes[8] | (bytes[9] << 8);

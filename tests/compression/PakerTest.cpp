@@ -36,9 +36,7 @@ TEST_P(PakerTextRules, LinesComeBackWithCrLfAfterEachLine) {
     MemoryStream raw;
     packed.seek(0);
     Tlzrw1 component;
-    component.UseStream = true;
-    component.InputStream = &packed;
-    component.OutputStream = &raw;
+    test::useStreams(component, packed, raw);
     component.Decompress();
     EXPECT_EQ(raw.str(), c.packedText);
     EXPECT_EQ(RozpakujStrumien(packed), c.packedText);
@@ -121,10 +119,7 @@ TEST(PakerStreams, ForeignOrDamagedBytesGiveWhatDecodedNotAnError) {
     for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\r\n";
     MemoryStream plain(bytesOf(text)), packed;
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = TCompressMode::Fast;
-    component.InputStream = &plain;
-    component.OutputStream = &packed;
+    test::useStreams(component, plain, packed, TCompressMode::Fast);
     component.Compress();
     const std::size_t firstBlock = 10 + (packed.bytes()[8] | (packed.bytes()[9] << 8));
     packed.setSize(firstBlock + 5);

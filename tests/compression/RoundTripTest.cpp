@@ -26,10 +26,7 @@ TEST_P(PackedStreamRoundTrip, UnpacksToTheSameBytes) {
     const Bytes original = makeInput(kind, size);
     MemoryStream input(original), packed, unpacked;
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = mode;
-    component.InputStream = &input;
-    component.OutputStream = &packed;
+    test::useStreams(component, input, packed, mode);
     const std::int32_t written = component.Compress();
     ASSERT_EQ(written, packed.size());
     ASSERT_GE(packed.size(), 8);
@@ -94,10 +91,7 @@ TEST(PackedStreamRoundTrip, CompressReadsFromThePositionButRecordsTheTotalSize) 
     MemoryStream input(original), packed, unpacked;
     input.seek(400);
     Tlzrw1 component;
-    component.UseStream = true;
-    component.CompressMode = TCompressMode::Fast;
-    component.InputStream = &input;
-    component.OutputStream = &packed;
+    test::useStreams(component, input, packed, TCompressMode::Fast);
     component.Compress();
     EXPECT_EQ(packed.bytes()[4] | (packed.bytes()[5] << 8), 1000);
     packed.seek(0);
@@ -110,9 +104,7 @@ TEST(PackedStreamRoundTrip, DecompressWritesAtTheOutputPosition) {
     const Bytes original = makeInput(InputKind::Text, 300);
     MemoryStream input(original), packed;
     Tlzrw1 component;
-    component.UseStream = true;
-    component.InputStream = &input;
-    component.OutputStream = &packed;
+    test::useStreams(component, input, packed);
     component.Compress();
     packed.seek(0);
     MemoryStream unpacked(test::bytesOf("prefix:"));

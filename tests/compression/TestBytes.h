@@ -6,7 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "LZRW1.h"
+#include "Stream.h"
+
 namespace vantora::test {
+
+// Points a component at two streams (stream mode); the second form also sets the mode.
+inline void useStreams(Tlzrw1& component, Stream& input, Stream& output) {
+    component.UseStream = true;
+    component.InputStream = &input;
+    component.OutputStream = &output;
+}
+
+inline void useStreams(Tlzrw1& component, Stream& input, Stream& output, TCompressMode mode) {
+    useStreams(component, input, output);
+    component.CompressMode = mode;
+}
 
 using Bytes = std::vector<std::uint8_t>;
 

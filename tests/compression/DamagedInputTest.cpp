@@ -111,7 +111,10 @@ TEST_F(DamagedInput, FlippedBytesNeverEscapeTheBuffers) {
                 Bytes damaged = packed;
                 damaged[at] ^= mask;
                 const Bytes out = unpackStream(damaged);
-                EXPECT_LE(out.size(), original.size() + 59);
+                // A damaged Fast block can still unpack to a whole block; a Good stream
+                // stops at its size, the last match running at most 59 bytes past it.
+                const std::size_t limit = mode == TCompressMode::Fast ? 32768 : original.size() + 59;
+                EXPECT_LE(out.size(), limit) << "flipped " << int(mask) << " at " << at;
             }
         }
     }

@@ -60,9 +60,11 @@ inline Bytes makeInput(InputKind kind, std::size_t size) {
     switch (kind) {
         case InputKind::Text:
             for (unsigned section = 0; out.size() < size; ++section) {
-                const std::string lines = "[" + std::to_string(section) + "]\r\nPlik=system\\part" +
-                                          std::to_string(next() % 500) + ".u\r\nSuma=" + std::to_string(next()) +
-                                          "\r\nZainstalowany=" + std::to_string(next() & 1) + "\r\n";
+                // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
+                std::string lines = "[";
+                lines.append(std::to_string(section)).append("]\r\nPlik=system\\part");
+                lines.append(std::to_string(next() % 500)).append(".u\r\nSuma=").append(std::to_string(next()));
+                lines.append("\r\nZainstalowany=").append(std::to_string(next() & 1)).append("\r\n");
                 out.insert(out.end(), lines.begin(), lines.end());
             }
             break;

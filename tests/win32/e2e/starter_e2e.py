@@ -138,10 +138,17 @@ class Starter:
             values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
             if not all(key in values for key in ("X", "Y", "WIDTH", "HEIGHT")):
                 last_error[:] = [result.stderr.strip()]
+                # Wine may replace the X window behind the same Windows window (the id
+                # then answers BadWindow): look it up again by its name.
+                found = run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_NAME],
+                            env=self.env).stdout.split()
+                if found:
+                    self.window = found[-1]
                 return None
             return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
         try:
-            # xdotool now and then misses a window that is being moved; ask again.
+            # xdotool now and then misses a window that is being moved, or the window was
+            # replaced; ask again.
             return poll("the window's geometry", ask, timeout=5)
         except Failure as error:
             raise Failure(f"{error}: {' '.join(last_error)}") from None

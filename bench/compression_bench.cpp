@@ -93,8 +93,11 @@ const Bytes& input(int which) {
 
 const char* inputName(int which) { return which == 0 ? "filelist" : "client"; }
 
+// Packs in stream mode into an output reserved for the worst case, so that timing
+// runs measure the codec and not the stream's growth.
 Bytes packWith(const Bytes& data, TCompressMode mode) {
     MemoryStream in(data), out;
+    out.reserve(data.size() + data.size() / 8 + 64);
     Tlzrw1 component;
     component.Visible = false;
     component.UseStream = true;
@@ -123,15 +126,8 @@ void BM_Pack(benchmark::State& state, TCompressMode mode) {
     const Bytes& data = input(static_cast<int>(state.range(0)));
     std::size_t packed = 0;
     for (auto _ : state) {
-        MemoryStream in(data), out;
-        out.reserve(data.size() + data.size() / 8 + 64);
-        Tlzrw1 component;
-        component.Visible = false;
-        component.UseStream = true;
-        component.CompressMode = mode;
-        component.InputStream = &in;
-        component.OutputStream = &out;
-        packed = static_cast<std::size_t>(component.Compress());
+        const Bytes out = packWith(data, mode);
+        packed = out.size();
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));

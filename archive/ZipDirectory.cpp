@@ -95,8 +95,8 @@ CentralRecord readCentralRecord(ByteReader& reader) {
     if ((e.flags & ZipEntry::kStrongEncryption) != 0 || e.method == 99)
         throw EZipError(Kind::Unsupported, "unsupported encryption for \"" + e.name + "\"");
     if (e.method != ZipEntry::kStored && e.method != ZipEntry::kDeflated)
-        throw EZipError(Kind::Unsupported, "unsupported compression method " + std::to_string(e.method) +
-                                               " for \"" + e.name + "\"");
+        throw EZipError(Kind::Unsupported,
+                        "unsupported compression method " + std::to_string(e.method) + " for \"" + e.name + "\"");
     if ((madeBy >> 8) == kHostUnix && ((attributes >> 16) & kUnixTypeMask) == kUnixSymlink)
         throw EZipError(Kind::UnsafeName, "symbolic link entries are not extracted: \"" + e.name + "\"");
 

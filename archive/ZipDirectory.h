@@ -20,7 +20,7 @@ struct ZipEntry {
     static constexpr std::uint16_t kStored = 0;
     static constexpr std::uint16_t kDeflated = 8;
 
-    std::string name;                   // decoded to UTF-8, as stored
+    std::string name;  // decoded to UTF-8, as stored
     std::vector<std::string> segments;  // the safe relative path (see ZipNames.h)
     bool directory = false;
     std::uint16_t flags = 0;

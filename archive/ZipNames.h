@@ -23,7 +23,7 @@ std::string decodeEntryName(std::span<const std::uint8_t> stored, bool utf8Flag)
 
 struct EntryPath {
     std::vector<std::string> segments;  // UTF-8, never empty for a file
-    bool directory = false;             // the name ended with a separator
+    bool directory = false;  // the name ended with a separator
 };
 
 // Splits a decoded name into safe relative segments or throws UnsafeName.

@@ -33,8 +33,7 @@ std::string display(const fs::path& path) { return reinterpret_cast<const char*>
 
 fs::path joined(const fs::path& base, const std::vector<std::string>& segments, std::size_t count) {
     fs::path path = base;
-    for (std::size_t i = 0; i < count; ++i)
-        path /= fs::path(std::u8string(segments[i].begin(), segments[i].end()));
+    for (std::size_t i = 0; i < count; ++i) path /= fs::path(std::u8string(segments[i].begin(), segments[i].end()));
     return path;
 }
 
@@ -147,7 +146,8 @@ public:
             std::error_code error;
             // Windows refuses to replace a read-only file; the archive's copy wins.
             if (fs::exists(fs::symlink_status(target, error)))
-                fs::permissions(target, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, error);
+                fs::permissions(target, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
+                                error);
             fs::rename(temporary, target, error);
             if (error) cannotWrite(target, error);
             files_.erase(files_.begin());

@@ -23,26 +23,26 @@ constexpr const char* kPassword = "K3Vmq#52R";
 // A third incompressible, a third text-like, a third structured binary.
 std::uint64_t makeTree(const fs::path& src) {
     std::mt19937_64 random(11);
-    static const char* const kWords[] = {"Vantora", "starter", "client", "texture", "map", "sound",
-                                         "=", "\r\n", "0", "1", "[Video]", "player"};
+    static const char* const kWords[] = {"Vantora", "starter", "client", "texture", "map",     "sound",
+                                         "=",       "\r\n",    "0",      "1",       "[Video]", "player"};
     std::uint64_t total = 0;
     for (int i = 0; i < 300; ++i) {
         const std::size_t size = 16 * 1024 + random() % (640 * 1024);
         std::string data;
         data.reserve(size);
         switch (i % 3) {
-        case 0:
-            while (data.size() < size) data += static_cast<char>(random());
-            break;
-        case 1:
-            while (data.size() < size) (data += kWords[random() % 12]) += ' ';
-            break;
-        default:
-            while (data.size() < size) {
-                const std::uint32_t record[4] = {static_cast<std::uint32_t>(data.size()), 0x3F800000u,
-                                                 static_cast<std::uint32_t>(random() % 64), 0};
-                data.append(reinterpret_cast<const char*>(record), sizeof record);
-            }
+            case 0:
+                while (data.size() < size) data += static_cast<char>(random());
+                break;
+            case 1:
+                while (data.size() < size) (data += kWords[random() % 12]) += ' ';
+                break;
+            default:
+                while (data.size() < size) {
+                    const std::uint32_t record[4] = {static_cast<std::uint32_t>(data.size()), 0x3F800000u,
+                                                     static_cast<std::uint32_t>(random() % 64), 0};
+                    data.append(reinterpret_cast<const char*>(record), sizeof record);
+                }
         }
         data.resize(size);
         const fs::path path = src / ("dir" + std::to_string(i % 7)) / ("sub" + std::to_string(i % 3)) /
@@ -69,11 +69,13 @@ double bestSeconds(const fs::path& out, Run run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path place = argc > 1 ? fs::path(argv[1]) : (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
+    const fs::path place =
+        argc > 1 ? fs::path(argv[1]) : (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
     const fs::path work = place / "vantora-archive-bench";
     fs::remove_all(work);
     const std::uint64_t bytes = makeTree(work / "src");
-    if (std::system(("cd '" + (work / "src").string() + "' && zip -q -r -P '" + kPassword + "' ../bench.zip .").c_str()) != 0) {
+    if (std::system(
+            ("cd '" + (work / "src").string() + "' && zip -q -r -P '" + kPassword + "' ../bench.zip .").c_str()) != 0) {
         std::fprintf(stderr, "zip failed or is not installed\n");
         return 1;
     }
@@ -96,8 +98,9 @@ int main(int argc, char** argv) {
     const double unzipSeconds = bestSeconds(work / "out-unzip", [&] {
         if (std::system(unzip.c_str()) != 0) std::fprintf(stderr, "unzip failed\n");
     });
-    const bool same = std::system(("diff -rq '" + (work / "out").string() + "' '" + (work / "out-unzip").string() +
-                                   "' >/dev/null").c_str()) == 0;
+    const bool same =
+        std::system(("diff -rq '" + (work / "out").string() + "' '" + (work / "out-unzip").string() + "' >/dev/null")
+                        .c_str()) == 0;
 
     const double mb = static_cast<double>(bytes) / 1e6;
     std::printf("archive: %zu bytes, %.1f MB in 300 files, under %s; outputs identical: %s\n", archive.size(), mb,

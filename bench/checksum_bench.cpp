@@ -55,10 +55,11 @@ void BM_SumaPliku(benchmark::State& state) {
 
 void BM_BareTableLoop(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(streamFile(vantora::kSumaStart, [](std::uint32_t s, const unsigned char* p, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i) s = vantora::KrokSumy(p[i], s);
-            return s;
-        }));
+        benchmark::DoNotOptimize(
+            streamFile(vantora::kSumaStart, [](std::uint32_t s, const unsigned char* p, std::size_t n) {
+                for (std::size_t i = 0; i < n; ++i) s = vantora::KrokSumy(p[i], s);
+                return s;
+            }));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }

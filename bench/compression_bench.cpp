@@ -134,8 +134,7 @@ void BM_Pack(benchmark::State& state, TCompressMode mode) {
     state.SetLabel(inputName(static_cast<int>(state.range(0))));
     std::string key = mode == TCompressMode::Fast ? "LZRW1/KH " : "LZH ";
     key.append(inputName(static_cast<int>(state.range(0))));
-    packedRatios()[key] =
-        static_cast<double>(packed) / static_cast<double>(data.size());
+    packedRatios()[key] = static_cast<double>(packed) / static_cast<double>(data.size());
 }
 
 void BM_Unpack(benchmark::State& state, TCompressMode mode) {
@@ -164,8 +163,7 @@ void BM_ZlibDeflate(benchmark::State& state, int level) {
     state.SetLabel(inputName(static_cast<int>(state.range(0))));
     std::string key = "zlib-";
     key.append(std::to_string(level)).append(" ").append(inputName(static_cast<int>(state.range(0))));
-    packedRatios()[key] =
-        static_cast<double>(packed) / static_cast<double>(data.size());
+    packedRatios()[key] = static_cast<double>(packed) / static_cast<double>(data.size());
 }
 
 void BM_ZlibInflate(benchmark::State& state) {

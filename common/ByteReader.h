@@ -22,8 +22,7 @@ public:
 
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
-    ByteReader(const void* data, std::size_t size)
-        : data_(static_cast<const std::uint8_t*>(data), size) {}
+    ByteReader(const void* data, std::size_t size) : data_(static_cast<const std::uint8_t*>(data), size) {}
 
     std::size_t position() const { return position_; }
     std::size_t size() const { return data_.size(); }
@@ -50,9 +49,7 @@ public:
 
     // Returns a view of the next `count` bytes and moves past them.
     std::span<const std::uint8_t> bytes(std::size_t count) { return {take(count), count}; }
-    std::string_view chars(std::size_t count) {
-        return {reinterpret_cast<const char*>(take(count)), count};
-    }
+    std::string_view chars(std::size_t count) { return {reinterpret_cast<const char*>(take(count)), count}; }
 
 private:
     const std::uint8_t* take(std::size_t count) {

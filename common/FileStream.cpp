@@ -26,8 +26,7 @@ int seekTo(std::FILE* file, std::int64_t offset, int whence) {
 
 FileStream::FileStream(const std::string& fileName, Mode mode) : fileName_(fileName) {
     file_ = std::fopen(fileName.c_str(), mode == Mode::Read ? "rb" : "w+b");
-    if (!file_)
-        throw FileError((mode == Mode::Read ? "Cannot open file : " : "Cannot create file : ") + fileName);
+    if (!file_) throw FileError((mode == Mode::Read ? "Cannot open file : " : "Cannot create file : ") + fileName);
 }
 
 FileStream::~FileStream() { close(); }

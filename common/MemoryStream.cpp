@@ -18,8 +18,7 @@ std::int64_t MemoryStream::seek(std::int64_t offset, SeekOrigin origin) {
     std::int64_t base = 0;
     if (origin == SeekOrigin::Current) base = position_;
     if (origin == SeekOrigin::End) base = size();
-    if ((offset < 0 && base + offset < 0) ||
-        (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset))
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset))
         return -1;
     position_ = base + offset;
     return position_;

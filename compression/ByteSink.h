@@ -30,9 +30,7 @@ protected:
         begin_ = next_ = begin;
         end_ = end;
     }
-    std::span<const std::uint8_t> pending() const {
-        return {begin_, static_cast<std::size_t>(next_ - begin_)};
-    }
+    std::span<const std::uint8_t> pending() const { return {begin_, static_cast<std::size_t>(next_ - begin_)}; }
 
 private:
     std::uint8_t* begin_ = nullptr;

@@ -169,7 +169,8 @@ public:
 
     void progress(const char* codec) {
         if (owner_.Visible)
-            owner_.report(std::string(codec) + " Bytes in : " + decimal(bytesIn_) + " Bytes out : " + decimal(bytesOut_));
+            owner_.report(std::string(codec) + " Bytes in : " + decimal(bytesIn_) +
+                          " Bytes out : " + decimal(bytesOut_));
     }
 };
 
@@ -204,7 +205,9 @@ private:
 // The LZH codec's write function, handing the output on 32768 bytes at a time.
 class ContainerSink final : public ByteSink {
 public:
-    explicit ContainerSink(Lzrw1Operation& op) : op_(op) { setWindow(op_.output_.data(), op_.output_.data() + Tlzrw1::Unit); }
+    explicit ContainerSink(Lzrw1Operation& op) : op_(op) {
+        setWindow(op_.output_.data(), op_.output_.data() + Tlzrw1::Unit);
+    }
 
 protected:
     void drain() override {
@@ -266,7 +269,8 @@ std::int32_t Tlzrw1::Compress() {
                 op.bytesIn_ += got;
                 const std::uint16_t packed =
                     lzr_.CompressBlock(op.input_.data(), static_cast<std::size_t>(got), op.output_.data());
-                const std::uint8_t length[2] = {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8)};
+                const std::uint8_t length[2] = {static_cast<std::uint8_t>(packed),
+                                                static_cast<std::uint8_t>(packed >> 8)};
                 op.bytesOut_ += op.writeChecked(length, 2);
                 op.bytesOut_ += op.writeChecked(op.output_.data(), packed);
                 op.progress("(LZRW1/KH)");
@@ -333,8 +337,7 @@ std::int32_t Tlzrw1::Decompress() {
                 if (UseStream) {
                     try {
                         sink.flush();
-                    } catch (const std::exception&) {
-                    }
+                    } catch (const std::exception&) {}
                 }
                 throw;
             }

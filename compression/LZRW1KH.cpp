@@ -36,9 +36,9 @@ std::uint16_t TLZR::CompressBlock(const std::uint8_t* source, std::size_t count,
     std::fill(table, table + HashEntries, std::int16_t{-1});
 
     destination[0] = CodedFlag;
-    std::size_t x = 0;       // input position
-    std::size_t y = 3;       // output position
-    std::size_t z = 1;       // where the current control word goes
+    std::size_t x = 0;  // input position
+    std::size_t y = 3;  // output position
+    std::size_t z = 1;  // where the current control word goes
     std::uint16_t word = 0;  // control bits, one per item
     unsigned items = 0;
 

@@ -12,15 +12,15 @@ namespace vantora {
 
 namespace {
 
-constexpr int RingSize = 4096;                    // N
-constexpr int LookAhead = TLZH::MaxMatch;         // F
-constexpr int Threshold = 2;                      // matches longer than this are coded
-constexpr int Empty = RingSize;                   // empty link of the search trees
+constexpr int RingSize = 4096;  // N
+constexpr int LookAhead = TLZH::MaxMatch;  // F
+constexpr int Threshold = 2;  // matches longer than this are coded
+constexpr int Empty = RingSize;  // empty link of the search trees
 constexpr int Symbols = 256 - Threshold + LookAhead;  // 314
-constexpr int Nodes = 2 * Symbols - 1;            // 627
-constexpr int Root = Nodes - 1;                   // 626
+constexpr int Nodes = 2 * Symbols - 1;  // 627
+constexpr int Root = Nodes - 1;  // 626
 constexpr unsigned RebuildFrequency = 0x8000;
-constexpr int Start = RingSize - LookAhead;       // 4036
+constexpr int Start = RingSize - LookAhead;  // 4036
 
 // Position prefix code: lengths by upper six bits, then canonical codes.
 struct PositionCode {
@@ -102,8 +102,7 @@ public:
             const unsigned k = ++freq_[c];
             int l = c + 1;
             if (k > freq_[l]) {
-                while (k > freq_[++l]) {
-                }
+                while (k > freq_[++l]) {}
                 --l;
                 freq_[c] = freq_[l];
                 freq_[l] = static_cast<std::uint16_t>(k);
@@ -133,8 +132,7 @@ private:
         for (int i = 0, k; j < Nodes; i += 2, ++j) {
             const unsigned f = static_cast<unsigned>(freq_[i]) + freq_[i + 1];
             freq_[j] = static_cast<std::uint16_t>(f);
-            for (k = j - 1; f < freq_[k]; --k) {
-            }
+            for (k = j - 1; f < freq_[k]; --k) {}
             ++k;
             const std::size_t moved = static_cast<std::size_t>(j - k) * sizeof(std::uint16_t);
             std::memmove(&freq_[k + 1], &freq_[k], moved);
@@ -210,8 +208,7 @@ private:
 
 class Encoder {
 public:
-    Encoder(Tables& t, ByteSource& source, ByteSink& sink)
-        : t_(t), tree_(t), source_(source), bits_(sink) {}
+    Encoder(Tables& t, ByteSource& source, ByteSink& sink) : t_(t), tree_(t), source_(source), bits_(sink) {}
 
     std::int64_t run() {
         for (int i = RingSize + 1; i <= RingSize + 256; ++i) t_.child[i][1] = Empty;
@@ -221,7 +218,8 @@ public:
         int s = 0;
         int r = Start;
         int len = 0;
-        for (int c; len < LookAhead && (c = source_.next()) >= 0; ++len) t_.ring[r + len] = static_cast<std::uint8_t>(c);
+        for (int c; len < LookAhead && (c = source_.next()) >= 0; ++len)
+            t_.ring[r + len] = static_cast<std::uint8_t>(c);
         std::int64_t total = len;
         for (int i = 1; i <= LookAhead; ++i) insert(r - i);
         insert(r);

@@ -19,12 +19,12 @@ inline constexpr std::string_view kOverSuffix = "_Over";
 inline constexpr std::string_view kDownSuffix = "_Down";
 
 // Pictures the window shows before any handler runs.
-inline constexpr std::string_view kFrame = "frame";                 // Image_Ramka, 970x780
-inline constexpr std::string_view kBar = "bar";                     // Image_Tlo, 703x88
-inline constexpr std::string_view kGaugeFile = "gauge_file";        // Image_Plik, 677x20
-inline constexpr std::string_view kGaugeTotal = "gauge_total";      // Image_Wszystko, 677x20
-inline constexpr std::string_view kMarkerFile = "marker_file";      // Image_Plik_Postep, 5x2
-inline constexpr std::string_view kMarkerTotal = "marker_total";    // Image_Wszystko_Postep, 5x2
+inline constexpr std::string_view kFrame = "frame";  // Image_Ramka, 970x780
+inline constexpr std::string_view kBar = "bar";  // Image_Tlo, 703x88
+inline constexpr std::string_view kGaugeFile = "gauge_file";  // Image_Plik, 677x20
+inline constexpr std::string_view kGaugeTotal = "gauge_total";  // Image_Wszystko, 677x20
+inline constexpr std::string_view kMarkerFile = "marker_file";  // Image_Plik_Postep, 5x2
+inline constexpr std::string_view kMarkerTotal = "marker_total";  // Image_Wszystko_Postep, 5x2
 
 // Button picture families: normal name; "_Over" and "_Down" variants exist for each.
 inline constexpr std::string_view kClose = "close";
@@ -37,24 +37,19 @@ inline constexpr std::string_view kDiscord = "discord";
 inline constexpr std::string_view kVote = "vote";
 
 // Single pictures shown while a button is disabled.
-inline constexpr std::string_view kDisabled = "disabled";            // Image_Start while a job runs
-inline constexpr std::string_view kCheckDisabled = "check_Disabled"; // Image_Napraw while disabled
+inline constexpr std::string_view kDisabled = "disabled";  // Image_Start while a job runs
+inline constexpr std::string_view kCheckDisabled = "check_Disabled";  // Image_Napraw while disabled
 
-inline constexpr std::array<std::string_view, 8> kButtonFamilies = {
-    kClose, kMinimize, kInstall, kStart, kCheck, kWebsite, kDiscord, kVote};
+inline constexpr std::array<std::string_view, 8> kButtonFamilies = {kClose, kMinimize, kInstall, kStart,
+                                                                    kCheck, kWebsite,  kDiscord, kVote};
 
 // Every picture resource, in the order the resource script lists them.
 inline constexpr std::array<std::string_view, 32> kPictureNames = {
-    kFrame, kBar, kGaugeFile, kGaugeTotal, kMarkerFile, kMarkerTotal,
-    "close", "close_Over", "close_Down",
-    "minimize", "minimize_Over", "minimize_Down",
-    "install", "install_Over", "install_Down",
-    "start", "start_Over", "start_Down",
-    "check", "check_Over", "check_Down",
-    "website", "website_Over", "website_Down",
-    "discord", "discord_Over", "discord_Down",
-    "vote", "vote_Over", "vote_Down",
-    kDisabled, kCheckDisabled};
+    kFrame,         kBar,           kGaugeFile,     kGaugeTotal,     kMarkerFile,     kMarkerTotal,   "close",
+    "close_Over",   "close_Down",   "minimize",     "minimize_Over", "minimize_Down", "install",      "install_Over",
+    "install_Down", "start",        "start_Over",   "start_Down",    "check",         "check_Over",   "check_Down",
+    "website",      "website_Over", "website_Down", "discord",       "discord_Over",  "discord_Down", "vote",
+    "vote_Over",    "vote_Down",    kDisabled,      kCheckDisabled};
 
 // Client window-mode configurations, written unchanged as "system\tn.ini".
 inline constexpr std::string_view kTnFrame = "tn_frame";

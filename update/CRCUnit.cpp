@@ -8,6 +8,7 @@
 
 namespace vantora {
 
+// clang-format off
 const std::array<std::uint32_t, 256> kTablicaSumy = {
     0xB69A8ED0u, 0x41308E15u, 0x6FE61E6Eu, 0x42A7D42Bu,
     0xD80DD4DCu, 0xE8EF1C51u, 0x49D5D59Au, 0x38291807u,
@@ -74,6 +75,7 @@ const std::array<std::uint32_t, 256> kTablicaSumy = {
     0xD254C578u, 0xC5423F5Du, 0xEDE7B4D6u, 0x7D7D6433u,
     0xDCBDC504u, 0x79736D19u, 0x1C528982u, 0x809C3B8Fu,
 };
+// clang-format on
 
 // One lookup per byte, as defined. A composed 65,536-entry table of two steps was
 // measured slower: its 256 KB no longer fits the first-level cache, and the chain
@@ -101,8 +103,7 @@ std::int32_t SumaPliku(const std::filesystem::path& path) {
         if (got < buffer.size()) break;
     }
     if (std::ferror(file.get())) {
-        throw std::filesystem::filesystem_error("cannot read file", path,
-                                                std::make_error_code(std::errc::io_error));
+        throw std::filesystem::filesystem_error("cannot read file", path, std::make_error_code(std::errc::io_error));
     }
     return static_cast<std::int32_t>(state ^ kSumaStart);
 }

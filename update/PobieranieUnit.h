@@ -37,41 +37,41 @@ std::string OpisKrokow(std::int32_t done, std::int32_t total);
 
 // Raised when a shortcut's target is missing.
 class ELackOfFile : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class TPobieranie {
- public:
-  explicit TPobieranie(WindowContract& okno) : okno_(okno) {}
-  virtual ~TPobieranie() = default;
-  TPobieranie(const TPobieranie&) = delete;
-  TPobieranie& operator=(const TPobieranie&) = delete;
+public:
+    explicit TPobieranie(WindowContract& okno) : okno_(okno) {}
+    virtual ~TPobieranie() = default;
+    TPobieranie(const TPobieranie&) = delete;
+    TPobieranie& operator=(const TPobieranie&) = delete;
 
-  std::string tryb;
+    std::string tryb;
 
-  static std::future<void> Wznow(std::unique_ptr<TPobieranie> worker);
+    static std::future<void> Wznow(std::unique_ptr<TPobieranie> worker);
 
-  // The thread body; public so a test can run a worker on its own thread.
-  void Execute();
+    // The thread body; public so a test can run a worker on its own thread.
+    void Execute();
 
- protected:
-  // The three modes' first phases.
-  virtual void SprawdzSerwer() {}
-  virtual void RozpocznijInstalacje() {}
-  virtual void NaprawPliki() {}
+protected:
+    // The three modes' first phases.
+    virtual void SprawdzSerwer() {}
+    virtual void RozpocznijInstalacje() {}
+    virtual void NaprawPliki() {}
 
-  WindowContract& Okno() { return okno_; }
-  void UstawStatus(const std::string& text) { okno_.UstawStatus(text); }
-  void UstawKroki(std::int32_t done, std::int32_t total);
-  void NastepnyKrok();
+    WindowContract& Okno() { return okno_; }
+    void UstawStatus(const std::string& text) { okno_.UstawStatus(text); }
+    void UstawKroki(std::int32_t done, std::int32_t total);
+    void NastepnyKrok();
 
- private:
-  Kroki& Lustro();
+private:
+    Kroki& Lustro();
 
-  WindowContract& okno_;
-  // The overall gauge as this worker last set it; read from the window once.
-  std::optional<Kroki> lustro_;
+    WindowContract& okno_;
+    // The overall gauge as this worker last set it; read from the window once.
+    std::optional<Kroki> lustro_;
 };
 
 }  // namespace vantora::update

@@ -21,22 +21,19 @@ inline constexpr int kGlyphHeight = 7;
 double TextWidth(std::string_view text, double scale);
 
 // Coverage (0..1) of the text at a point, with the text's top-left corner at (left, top).
-double TextCoverage(std::string_view text, double scale, double left, double top, double x,
-                    double y);
+double TextCoverage(std::string_view text, double scale, double left, double top, double x, double y);
 
 // Draws text with its box centred on (centreX, centreY), painted by paint(x, y).
 template <class Paint>
-void DrawTextCentred(Canvas& canvas, std::string_view text, double scale, double centreX,
-                     double centreY, Paint paint) {
-  const double left = centreX - TextWidth(text, scale) / 2;
-  const double top = centreY - kGlyphHeight * scale / 2;
-  const int x0 = static_cast<int>(left) - 2;
-  const int y0 = static_cast<int>(top) - 2;
-  const int x1 = static_cast<int>(left + TextWidth(text, scale)) + 3;
-  const int y1 = static_cast<int>(top + kGlyphHeight * scale) + 3;
-  canvas.FillCoverage(
-      x0, y0, x1, y1,
-      [&](double x, double y) { return TextCoverage(text, scale, left, top, x, y); }, paint);
+void DrawTextCentred(Canvas& canvas, std::string_view text, double scale, double centreX, double centreY, Paint paint) {
+    const double left = centreX - TextWidth(text, scale) / 2;
+    const double top = centreY - kGlyphHeight * scale / 2;
+    const int x0 = static_cast<int>(left) - 2;
+    const int y0 = static_cast<int>(top) - 2;
+    const int x1 = static_cast<int>(left + TextWidth(text, scale)) + 3;
+    const int y1 = static_cast<int>(top + kGlyphHeight * scale) + 3;
+    canvas.FillCoverage(
+        x0, y0, x1, y1, [&](double x, double y) { return TextCoverage(text, scale, left, top, x, y); }, paint);
 }
 
 }  // namespace vantora::skin

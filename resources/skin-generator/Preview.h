@@ -11,11 +11,11 @@
 namespace vantora::skin {
 
 struct PreviewState {
-  int filePercent = 62;
-  int totalPercent = 38;
-  std::string start = "start";       // picture of Image_Start
-  std::string repair = "check";      // picture of Image_Napraw
-  std::string hover;                 // one more picture to swap in, e.g. "website_Over"
+    int filePercent = 62;
+    int totalPercent = 38;
+    std::string start = "start";  // picture of Image_Start
+    std::string repair = "check";  // picture of Image_Napraw
+    std::string hover;  // one more picture to swap in, e.g. "website_Over"
 };
 
 shell::Picture RenderPreview(const std::vector<SkinFile>& files, const PreviewState& state);

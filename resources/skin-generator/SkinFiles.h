@@ -17,8 +17,8 @@
 namespace vantora::skin {
 
 struct SkinFile {
-  std::string fileName;  // "close_Over.png", "tn_frame", "vantora.ico"
-  std::vector<std::uint8_t> bytes;
+    std::string fileName;  // "close_Over.png", "tn_frame", "vantora.ico"
+    std::vector<std::uint8_t> bytes;
 };
 
 std::vector<std::uint8_t> EncodePng(const shell::Picture& picture);

@@ -21,14 +21,14 @@ enum class PictureButton { Zamknij, Minimalizuj, Start, Napraw, Strona, Discord,
 enum class MouseEvent { Down, Enter, Leave, Up };
 
 struct ButtonState {
-  bool enabled = true;
-  int tag = 0;                     // Image_Start: 0 installs, otherwise starts the game
-  bool applicationActive = true;   // false once Start has minimised the application
+    bool enabled = true;
+    int tag = 0;  // Image_Start: 0 installs, otherwise starts the game
+    bool applicationActive = true;  // false once Start has minimised the application
 };
 
 struct MouseReaction {
-  std::string picture;  // empty: no change
-  bool compose = false;
+    std::string picture;  // empty: no change
+    bool compose = false;
 };
 
 MouseReaction ReakcjaNaMysz(PictureButton button, MouseEvent event, const ButtonState& state);

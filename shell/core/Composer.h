@@ -28,42 +28,40 @@ namespace vantora::shell {
 
 // A 32-bit BGRX rendering of a panel, positioned in window coordinates.
 struct BarRendering {
-  const std::uint8_t* pixels = nullptr;  // top-down rows
-  int width = 0;
-  int height = 0;
-  std::ptrdiff_t stride = 0;  // bytes from one row to the next, >= width*4
-  int left = 0;
-  int top = 0;
+    const std::uint8_t* pixels = nullptr;  // top-down rows
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;  // bytes from one row to the next, >= width*4
+    int left = 0;
+    int top = 0;
 };
 
 struct PlacedPicture {
-  const Picture* picture = nullptr;
-  int left = 0;  // window coordinates
-  int top = 0;
+    const Picture* picture = nullptr;
+    int left = 0;  // window coordinates
+    int top = 0;
 };
 
 class Composer {
- public:
-  // Throws std::invalid_argument for an empty frame.
-  explicit Composer(Picture frame);
+public:
+    // Throws std::invalid_argument for an empty frame.
+    explicit Composer(Picture frame);
 
-  int Width() const { return frame_.width; }
-  int Height() const { return frame_.height; }
-  std::size_t OutputSize() const { return premultipliedFrame_.size(); }
-  const Picture& Frame() const { return frame_; }
+    int Width() const { return frame_.width; }
+    int Height() const { return frame_.height; }
+    std::size_t OutputSize() const { return premultipliedFrame_.size(); }
+    const Picture& Frame() const { return frame_; }
 
-  // `out` must hold OutputSize() bytes (std::invalid_argument otherwise).
-  void Compose(std::span<std::uint8_t> out, const BarRendering& bar,
-               std::span<const PlacedPicture> blended) const;
-  std::vector<std::uint8_t> Compose(const BarRendering& bar,
-                                    std::span<const PlacedPicture> blended) const;
+    // `out` must hold OutputSize() bytes (std::invalid_argument otherwise).
+    void Compose(std::span<std::uint8_t> out, const BarRendering& bar, std::span<const PlacedPicture> blended) const;
+    std::vector<std::uint8_t> Compose(const BarRendering& bar, std::span<const PlacedPicture> blended) const;
 
- private:
-  void Blend(std::span<std::uint8_t> out, const PlacedPicture& placed) const;
+private:
+    void Blend(std::span<std::uint8_t> out, const PlacedPicture& placed) const;
 
-  Picture frame_;
-  // The frame never changes, so its premultiplied form is made once.
-  std::vector<std::uint8_t> premultipliedFrame_;
+    Picture frame_;
+    // The frame never changes, so its premultiplied form is made once.
+    std::vector<std::uint8_t> premultipliedFrame_;
 };
 
 // The per-pixel rules, exposed for tests and for callers blending single pixels.

@@ -22,51 +22,51 @@
 namespace vantora::shell {
 
 struct GaugeLayout {
-  int width = 0;
-  bool markerVisible = false;
-  int markerLeft = 0;  // in the gauge's parent's coordinates; meaningful when visible
+    int width = 0;
+    bool markerVisible = false;
+    int markerLeft = 0;  // in the gauge's parent's coordinates; meaningful when visible
 };
 
 // What the window gives a gauge: its element, its marker, the composition and the clock.
 class GaugeSurface {
- public:
-  using Clock = std::chrono::steady_clock;
-  virtual ~GaugeSurface() = default;
-  virtual void ApplyLayout(const GaugeLayout& layout) = 0;
-  virtual void Compose() = 0;
-  virtual Clock::time_point Now() const = 0;
-  virtual Clock::time_point LastComposition() const = 0;
+public:
+    using Clock = std::chrono::steady_clock;
+    virtual ~GaugeSurface() = default;
+    virtual void ApplyLayout(const GaugeLayout& layout) = 0;
+    virtual void Compose() = 0;
+    virtual Clock::time_point Now() const = 0;
+    virtual Clock::time_point LastComposition() const = 0;
 };
 
 class Gauge {
- public:
-  static constexpr auto kComposeInterval = std::chrono::milliseconds(10);
+public:
+    static constexpr auto kComposeInterval = std::chrono::milliseconds(10);
 
-  // `left` is the gauge element's left within its parent (the marker shares that parent).
-  Gauge(int left, GaugeSurface& surface) : left_(left), surface_(surface) {}
+    // `left` is the gauge element's left within its parent (the marker shares that parent).
+    Gauge(int left, GaugeSurface& surface) : left_(left), surface_(surface) {}
 
-  bool IsGauge() const { return gauge_; }
-  void SetGauge(bool on) { gauge_ = on; }
-  std::int32_t MinValue() const { return min_; }
-  std::int32_t MaxValue() const { return max_; }
-  std::int32_t Value() const { return value_; }
+    bool IsGauge() const { return gauge_; }
+    void SetGauge(bool on) { gauge_ = on; }
+    std::int32_t MinValue() const { return min_; }
+    std::int32_t MaxValue() const { return max_; }
+    std::int32_t Value() const { return value_; }
 
-  void SetMinValue(std::int32_t v);
-  void SetMaxValue(std::int32_t v);
-  void SetValue(std::int32_t v);
+    void SetMinValue(std::int32_t v);
+    void SetMaxValue(std::int32_t v);
+    void SetValue(std::int32_t v);
 
-  int Percentage() const;
-  // The layout the current values give, without applying it.
-  GaugeLayout Layout() const;
-  void LayOut();
+    int Percentage() const;
+    // The layout the current values give, without applying it.
+    GaugeLayout Layout() const;
+    void LayOut();
 
- private:
-  int left_;
-  GaugeSurface& surface_;
-  bool gauge_ = false;
-  std::int32_t min_ = 0;
-  std::int32_t max_ = 100;
-  std::int32_t value_ = 0;
+private:
+    int left_;
+    GaugeSurface& surface_;
+    bool gauge_ = false;
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 100;
+    std::int32_t value_ = 0;
 };
 
 }  // namespace vantora::shell

@@ -23,68 +23,68 @@
 namespace vantora::shell {
 
 enum class Element {
-  Window,
-  Image_Ramka,
-  Image_Zamknij,
-  Image_Minimalizuj,
-  Panel_Kontener,
-  Image_Tlo,
-  Image_Napraw,
-  Image_Plik,
-  Image_Wszystko,
-  Image_Plik_Postep,
-  Image_Wszystko_Postep,
-  Label_PobieranyPlik,
-  Label_CalkowityPostep,
-  Label_Status,
-  Label_Wersja,
-  Label_Pobrane,
-  Label_Predkosc,
-  Image_Strona,
-  Image_Discord,
-  Image_Vote,
-  Panel_Start,
-  Image_Start,
+    Window,
+    Image_Ramka,
+    Image_Zamknij,
+    Image_Minimalizuj,
+    Panel_Kontener,
+    Image_Tlo,
+    Image_Napraw,
+    Image_Plik,
+    Image_Wszystko,
+    Image_Plik_Postep,
+    Image_Wszystko_Postep,
+    Label_PobieranyPlik,
+    Label_CalkowityPostep,
+    Label_Status,
+    Label_Wersja,
+    Label_Pobrane,
+    Label_Predkosc,
+    Image_Strona,
+    Image_Discord,
+    Image_Vote,
+    Panel_Start,
+    Image_Start,
 };
 
 enum class ElementKind { Image, GaugeImage, Panel, Label };
 
 struct Bounds {
-  int left;
-  int top;
-  int width;
-  int height;
+    int left;
+    int top;
+    int width;
+    int height;
 };
 
 struct ElementInfo {
-  Element element;
-  std::string_view name;
-  ElementKind kind;
-  Element parent;
-  Bounds bounds;
-  std::string_view picture;
-  bool sizeFollowsPicture;
-  bool initiallyEnabled;
-  bool dragsWindow;
+    Element element;
+    std::string_view name;
+    ElementKind kind;
+    Element parent;
+    Bounds bounds;
+    std::string_view picture;
+    bool sizeFollowsPicture;
+    bool initiallyEnabled;
+    bool dragsWindow;
 };
 
 enum class TextAlign { Left, Centre, Right };
 
 struct Rgb {
-  std::uint8_t red;
-  std::uint8_t green;
-  std::uint8_t blue;
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
 };
 
 struct LabelStyle {
-  Element element;
-  std::string_view initialText;
-  std::string_view fontFace;
-  int fontPixels;
-  Rgb colour;
-  TextAlign align;
-  // A label with auto size grows to its text from its left (Left) or right (Right) edge.
-  bool autoSize;
+    Element element;
+    std::string_view initialText;
+    std::string_view fontFace;
+    int fontPixels;
+    Rgb colour;
+    TextAlign align;
+    // A label with auto size grows to its text from its left (Left) or right (Right) edge.
+    bool autoSize;
 };
 
 inline constexpr std::string_view kWindowCaption = "Vantora Starter";
@@ -96,6 +96,7 @@ inline constexpr int kDefaultFontPixels = 11;
 
 namespace res = vantora::resources;
 
+// clang-format off
 inline constexpr std::array<ElementInfo, 21> kElements = {{
     {Element::Image_Ramka, "Image_Ramka", ElementKind::Image, Element::Window, {0, 0, 970, 780}, res::kFrame, true, true, true},
     {Element::Image_Zamknij, "Image_Zamknij", ElementKind::Image, Element::Window, {836, 268, 15, 14}, res::kClose, true, true, false},
@@ -119,10 +120,12 @@ inline constexpr std::array<ElementInfo, 21> kElements = {{
     {Element::Panel_Start, "Panel_Start", ElementKind::Panel, Element::Window, {406, 686, 160, 36}, {}, false, true, false},
     {Element::Image_Start, "Image_Start", ElementKind::Image, Element::Panel_Start, {0, 0, 160, 36}, res::kDisabled, true, false, false},
 }};
+// clang-format on
 
 inline constexpr Rgb kCaptionColour{0xD1, 0xC9, 0xBE};
 inline constexpr Rgb kStatusColour{0x7D, 0x76, 0x65};
 
+// clang-format off
 inline constexpr std::array<LabelStyle, 6> kLabels = {{
     {Element::Label_PobieranyPlik, "File Progress", "Cambria", 15, kCaptionColour, TextAlign::Left, true},
     {Element::Label_CalkowityPostep, "Total Progress", "Cambria", 15, kCaptionColour, TextAlign::Left, true},
@@ -131,6 +134,7 @@ inline constexpr std::array<LabelStyle, 6> kLabels = {{
     {Element::Label_Pobrane, "", "Cambria", 12, kStatusColour, TextAlign::Right, true},
     {Element::Label_Predkosc, "", "Cambria", 12, kStatusColour, TextAlign::Right, true},
 }};
+// clang-format on
 
 // Gauge geometry: a full bar is two end caps and the fill span.
 inline constexpr int kGaugeSideWidth = 8;
@@ -139,28 +143,27 @@ inline constexpr int kGaugeFullWidth = kGaugeFillSpan + 2 * kGaugeSideWidth;  //
 inline constexpr int kMarkerOffset = 3;  // the marker's left is the fill's end minus this
 
 constexpr const ElementInfo& Info(Element element) {
-  for (const ElementInfo& info : kElements) {
-    if (info.element == element) return info;
-  }
-  throw std::logic_error("element missing from kElements");
+    for (const ElementInfo& info : kElements) {
+        if (info.element == element) return info;
+    }
+    throw std::logic_error("element missing from kElements");
 }
 
 constexpr std::optional<LabelStyle> Label(Element element) {
-  for (const LabelStyle& style : kLabels) {
-    if (style.element == element) return style;
-  }
-  return std::nullopt;
+    for (const LabelStyle& style : kLabels) {
+        if (style.element == element) return style;
+    }
+    return std::nullopt;
 }
 
 // Position of an element in window coordinates (parents' offsets added).
 constexpr Bounds WindowBounds(Element element) {
-  Bounds bounds = Info(element).bounds;
-  for (Element parent = Info(element).parent; parent != Element::Window;
-       parent = Info(parent).parent) {
-    bounds.left += Info(parent).bounds.left;
-    bounds.top += Info(parent).bounds.top;
-  }
-  return bounds;
+    Bounds bounds = Info(element).bounds;
+    for (Element parent = Info(element).parent; parent != Element::Window; parent = Info(parent).parent) {
+        bounds.left += Info(parent).bounds.left;
+        bounds.top += Info(parent).bounds.top;
+    }
+    return bounds;
 }
 
 }  // namespace vantora::shell

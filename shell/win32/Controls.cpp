@@ -50,8 +50,7 @@ void Image::SetPicture(Picture picture) {
     if (sizeFollowsPicture_ && !picture_.Empty()) SetBounds(Left(), Top(), picture_.width, picture_.height);
 }
 
-Label::Label(std::string name, Panel* parent, int left, int top, int width, int height,
-             const shell::LabelStyle& style)
+Label::Label(std::string name, Panel* parent, int left, int top, int width, int height, const shell::LabelStyle& style)
     : Control(std::move(name), parent, left, top, width, height), style_(style) {}
 
 Label::~Label() {
@@ -88,7 +87,8 @@ void Label::AdjustSize() {
     const HGDIOBJ previous = SelectObject(screen, Font());
     RECT extent{0, 0, 0, 0};
     // An empty caption still takes one line's height, as a label does.
-    DrawTextA(screen, caption_.empty() ? " " : caption_.c_str(), -1, &extent, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    DrawTextA(screen, caption_.empty() ? " " : caption_.c_str(), -1, &extent,
+              DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
     const int width = caption_.empty() ? 0 : extent.right;
@@ -127,8 +127,8 @@ bool FaceInstalled(HDC dc, const std::string& face) {
 }  // namespace
 
 std::string ResolveFontFace(const std::string& wanted) {
-    static const char* const kSerifFallbacks[] = {"Times New Roman", "Liberation Serif", "DejaVu Serif",
-                                                  "Georgia", "Bitstream Vera Serif"};
+    static const char* const kSerifFallbacks[] = {"Times New Roman", "Liberation Serif", "DejaVu Serif", "Georgia",
+                                                  "Bitstream Vera Serif"};
     // Enumerating fonts is slow (seconds under Wine); the answer never changes.
     static std::mutex mutex;
     static std::map<std::string, std::string> resolved;

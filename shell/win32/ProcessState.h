@@ -18,12 +18,12 @@ struct TKlient {
 };
 
 struct ProcessState {
-    std::string updateHost;      // prefix ending in '/' once discovered
-    std::string website;         // the web-site link
-    std::string spareLink;       // published but used by no element
+    std::string updateHost;  // prefix ending in '/' once discovered
+    std::string website;  // the web-site link
+    std::string spareLink;  // published but used by no element
     std::string discord;
-    std::string voteList;        // addresses joined by ';'
-    std::string installFolder;   // ends in '\\' once chosen
+    std::string voteList;  // addresses joined by ';'
+    std::string installFolder;  // ends in '\\' once chosen
     std::vector<TKlient> launchedClients;  // appended on the UI thread only
     std::string IdentyfikatorMaszyny = "ERROR";
     std::string AdresyMAC = "ERROR";

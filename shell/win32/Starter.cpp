@@ -35,8 +35,8 @@ UINT g_handOffMessage = 0;
 
 size_t Index(Element element) { return static_cast<size_t>(element); }
 
-void BlendPictureInto(uint8_t* bits, int width, int height, const Picture& picture, int left, int top,
-                      int visibleWidth, int visibleHeight) {
+void BlendPictureInto(uint8_t* bits, int width, int height, const Picture& picture, int left, int top, int visibleWidth,
+                      int visibleHeight) {
     const int columns = std::min(picture.width, visibleWidth);
     const int rows = std::min(picture.height, visibleHeight);
     for (int y = 0; y < rows; ++y) {
@@ -164,8 +164,8 @@ TStarter::~TStarter() {
 
 void TStarter::BuildElements() {
     for (const shell::ElementInfo& info : shell::kElements) {
-        Panel* parent = info.parent == Element::Window ? nullptr
-                                                       : static_cast<Panel*>(controls_.at(Index(info.parent)).get());
+        Panel* parent =
+            info.parent == Element::Window ? nullptr : static_cast<Panel*>(controls_.at(Index(info.parent)).get());
         const shell::Bounds& b = info.bounds;
         std::unique_ptr<Control> control;
         switch (info.kind) {
@@ -174,16 +174,16 @@ void TStarter::BuildElements() {
                 break;
             case ElementKind::Label: {
                 const auto style = shell::Label(info.element);
-                auto label = std::make_unique<Label>(std::string(info.name), parent, b.left, b.top, b.width,
-                                                     b.height, *style);
+                auto label =
+                    std::make_unique<Label>(std::string(info.name), parent, b.left, b.top, b.width, b.height, *style);
                 label->SetCaption(std::string(style->initialText));
                 control = std::move(label);
                 break;
             }
             case ElementKind::Image:
             case ElementKind::GaugeImage: {
-                auto image = std::make_unique<Image>(std::string(info.name), parent, b.left, b.top, b.width,
-                                                     b.height, info.sizeFollowsPicture);
+                auto image = std::make_unique<Image>(std::string(info.name), parent, b.left, b.top, b.width, b.height,
+                                                     info.sizeFollowsPicture);
                 if (!info.picture.empty()) {
                     image->SetPicture(LoadPictureResource(instance_, std::string(info.picture)));
                     image->SetPictureName(std::string(info.picture));
@@ -196,11 +196,11 @@ void TStarter::BuildElements() {
         controls_.at(Index(info.element)) = std::move(control);
     }
     auto lastComposition = [] { return Process().lastComposition; };
-    gaugeFile_ = std::make_unique<GaugeView>(ImageOf(Element::Image_Plik), ImageOf(Element::Image_Plik_Postep),
-                                             [this] { Compose(); }, lastComposition);
-    gaugeTotal_ = std::make_unique<GaugeView>(ImageOf(Element::Image_Wszystko),
-                                              ImageOf(Element::Image_Wszystko_Postep), [this] { Compose(); },
-                                              lastComposition);
+    gaugeFile_ = std::make_unique<GaugeView>(
+        ImageOf(Element::Image_Plik), ImageOf(Element::Image_Plik_Postep), [this] { Compose(); }, lastComposition);
+    gaugeTotal_ = std::make_unique<GaugeView>(
+        ImageOf(Element::Image_Wszystko), ImageOf(Element::Image_Wszystko_Postep), [this] { Compose(); },
+        lastComposition);
     WireHandlers();
 }
 
@@ -237,9 +237,7 @@ update::WindowContract& TStarter::Contract() { return *contract_; }
 
 Image& TStarter::ImageOf(Element element) { return static_cast<Image&>(ControlOf(element)); }
 Label& TStarter::LabelOf(Element element) { return static_cast<Label&>(ControlOf(element)); }
-GaugeView& TStarter::GaugeOf(Element element) {
-    return element == Element::Image_Plik ? *gaugeFile_ : *gaugeTotal_;
-}
+GaugeView& TStarter::GaugeOf(Element element) { return element == Element::Image_Plik ? *gaugeFile_ : *gaugeTotal_; }
 
 // ---- creation and destruction ----------------------------------------------------------
 

@@ -48,7 +48,9 @@ const HostileCase kCases[] = {
     {"device_name_space_before_dot", [] { return named("sub/nul .txt"); }, Kind::UnsafeName},
     {"device_name_oem_superscript", [] { return named("COM\xFD"); }, Kind::UnsafeName},  // CP437 0xFD is U+00B2
     {"symlink",
-     [] { return withBad({.name = "link", .content = "/etc", .madeBy = 3 << 8, .externalAttributes = 0120777u << 16}); },
+     [] {
+         return withBad({.name = "link", .content = "/etc", .madeBy = 3 << 8, .externalAttributes = 0120777u << 16});
+     },
      Kind::UnsafeName},
     {"duplicate", [] { return withBad(good()); }, Kind::UnsafeName},
     {"duplicate_other_case", [] { return named("GOOD.TXT"); }, Kind::UnsafeName},

@@ -86,8 +86,8 @@ TEST_F(RealProducers, SevenZipZipCrypto) {
     if (!haveTool("7z")) GTEST_SKIP() << "7z not installed";
     for (const char* level : {"-mx=0", "-mx=9"}) {
         fs::remove_all(base_);
-        ASSERT_TRUE(run(src_, std::string("rm -f ../b.zip && 7z a -tzip -p'K3Vmq#52R' -mem=ZipCrypto ") + level +
-                                  " ../b.zip ."));
+        ASSERT_TRUE(run(
+            src_, std::string("rm -f ../b.zip && 7z a -tzip -p'K3Vmq#52R' -mem=ZipCrypto ") + level + " ../b.zip ."));
         extract(readFileBytes(box_.root() / "b.zip"), base_);
         expectSameTree();
     }
@@ -146,12 +146,16 @@ TEST(ZipReader, EmptyEntriesAndUnencryptedEntriesExtract) {
                       {.name = "plain", .content = "plain", .encrypt = false},
                       {.name = "descriptor", .content = "late sizes", .dataDescriptor = true}}),
             box.root());
-    const Snapshot expected{{"empty-deflated", ""}, {"empty-stored", ""}, {"plain", "plain"}, {"descriptor", "late sizes"}};
+    const Snapshot expected{
+        {"empty-deflated", ""}, {"empty-stored", ""}, {"plain", "plain"}, {"descriptor", "late sizes"}};
     EXPECT_EQ(snapshot(box.root()), expected);
 }
 
 TEST(ZipReader, Cp437NamesBecomeUnicodePaths) {
     Sandbox box;
-    extract(writeZip({{.name = "Gr\x81\xe1" "e.txt", .content = "x"}}), box.root());
+    extract(writeZip({{.name = "Gr\x81\xe1"
+                               "e.txt",
+                       .content = "x"}}),
+            box.root());
     EXPECT_TRUE(fs::exists(box.root() / fs::path(u8"Grüße.txt")));
 }

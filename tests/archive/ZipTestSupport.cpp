@@ -21,7 +21,9 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
-void putText(std::vector<std::uint8_t>& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void putText(std::vector<std::uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 
 std::string rawDeflate(const std::string& data) {
     z_stream z{};
@@ -80,9 +82,10 @@ std::vector<std::uint8_t> writeZip(const std::vector<TestEntry>& entries) {
         if (e.encrypt) {
             Encrypter encrypter(e.password);
             std::string sealed;
-            for (int i = 0; i < 11; ++i) sealed += static_cast<char>(encrypter.encrypt(static_cast<std::uint8_t>(random())));
-            sealed += static_cast<char>(encrypter.encrypt(
-                static_cast<std::uint8_t>(e.dataDescriptor ? kTime >> 8 : crc >> 24)));
+            for (int i = 0; i < 11; ++i)
+                sealed += static_cast<char>(encrypter.encrypt(static_cast<std::uint8_t>(random())));
+            sealed += static_cast<char>(
+                encrypter.encrypt(static_cast<std::uint8_t>(e.dataDescriptor ? kTime >> 8 : crc >> 24)));
             for (char c : body) sealed += static_cast<char>(encrypter.encrypt(static_cast<std::uint8_t>(c)));
             body = sealed;
         }
@@ -184,8 +187,6 @@ bool run(const fs::path& folder, const std::string& command) {
     return std::system(line.c_str()) == 0;
 }
 
-bool haveTool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool haveTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 }  // namespace ziptest

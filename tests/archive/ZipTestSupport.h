@@ -15,9 +15,9 @@ namespace ziptest {
 inline constexpr const char* kPassword = "K3Vmq#52R";
 
 struct TestEntry {
-    std::string name;                      // bytes as stored in the central directory
+    std::string name;  // bytes as stored in the central directory
     std::string content;
-    std::optional<std::string> localName{};// when the local header should say otherwise
+    std::optional<std::string> localName{};  // when the local header should say otherwise
     bool deflate = true;
     bool encrypt = true;
     bool dataDescriptor = false;

@@ -53,20 +53,20 @@ TEST_P(AdviseTable, RecommendsAndExplains) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AdviseTable,
-    ::testing::Values(
-        AdviseCase{"JustBelowTheSampleLimit", Bytes(98303, 0), 40, TCompressMode::Good,
-                   "Lzrw1 recommends GOOD compression :  small file !!"},
-        AdviseCase{"ExactlyThreeBlocksSamplesAtBlocksOneAndTwo", zerosWhereTheSamplesAre(98304), 40, TCompressMode::Fast,
-                   "Lzrw1 recommends FAST compression : 0%."},
-        AdviseCase{"HundredThousandSamplesAtTheSameOffsets", zerosWhereTheSamplesAre(100000), 40, TCompressMode::Fast,
-                   "Lzrw1 recommends FAST compression : 0%."},
-        AdviseCase{"Zeros", Bytes(200000, 0), 40, TCompressMode::Fast, "Lzrw1 recommends FAST compression : 0%."},
-        AdviseCase{"ZerosWithThresholdZero", Bytes(200000, 0), 0, TCompressMode::Good,
-                   "Lzrw1 recommends GOOD compression : 0%."},
-        AdviseCase{"Noise", makeInput(InputKind::Binary, 200000), 40, TCompressMode::Good,
-                   "Lzrw1 recommends GOOD compression : 100%."},
-        AdviseCase{"NoiseWithThresholdAboveHundred", makeInput(InputKind::Binary, 200000), 101, TCompressMode::Fast,
-                   "Lzrw1 recommends FAST compression : 100%."}),
+    ::testing::Values(AdviseCase{"JustBelowTheSampleLimit", Bytes(98303, 0), 40, TCompressMode::Good,
+                                 "Lzrw1 recommends GOOD compression :  small file !!"},
+                      AdviseCase{"ExactlyThreeBlocksSamplesAtBlocksOneAndTwo", zerosWhereTheSamplesAre(98304), 40,
+                                 TCompressMode::Fast, "Lzrw1 recommends FAST compression : 0%."},
+                      AdviseCase{"HundredThousandSamplesAtTheSameOffsets", zerosWhereTheSamplesAre(100000), 40,
+                                 TCompressMode::Fast, "Lzrw1 recommends FAST compression : 0%."},
+                      AdviseCase{"Zeros", Bytes(200000, 0), 40, TCompressMode::Fast,
+                                 "Lzrw1 recommends FAST compression : 0%."},
+                      AdviseCase{"ZerosWithThresholdZero", Bytes(200000, 0), 0, TCompressMode::Good,
+                                 "Lzrw1 recommends GOOD compression : 0%."},
+                      AdviseCase{"Noise", makeInput(InputKind::Binary, 200000), 40, TCompressMode::Good,
+                                 "Lzrw1 recommends GOOD compression : 100%."},
+                      AdviseCase{"NoiseWithThresholdAboveHundred", makeInput(InputKind::Binary, 200000), 101,
+                                 TCompressMode::Fast, "Lzrw1 recommends FAST compression : 100%."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Advise, AutoCompressPacksInTheAdvisedModeAndKeepsAuto) {

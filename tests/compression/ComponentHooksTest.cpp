@@ -34,7 +34,9 @@ TEST(ComponentHooks, VisibleProgressAsksForRepaintsAndLetsTheWindowBreathe) {
         ASSERT_FALSE(hooked.repaints.empty());
         EXPECT_EQ(hooked.repaints.back(), hooked.component.StatusText());
         EXPECT_EQ(hooked.repaints.back().rfind("Lzrw1 : inputstream successfully compressed at ", 0), 0u);
-        EXPECT_EQ(hooked.repaints.front().rfind(mode == TCompressMode::Fast ? "(LZRW1/KH) Bytes in : " : "(LZH) Bytes in : ", 0), 0u)
+        EXPECT_EQ(hooked.repaints.front().rfind(
+                      mode == TCompressMode::Fast ? "(LZRW1/KH) Bytes in : " : "(LZH) Bytes in : ", 0),
+                  0u)
             << hooked.repaints.front();
         EXPECT_GE(hooked.breaths, 4);
     }

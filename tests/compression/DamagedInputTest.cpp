@@ -172,17 +172,20 @@ Bytes fastWithTooLongRuns() {
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedStreamTable,
     ::testing::Values(
-        BadStream{"ForeignTag", bytesOf("PK\x03\x04 not packed at all"), "@ : Lzrw1 decompression : this file has no valid header !", 0},
+        BadStream{"ForeignTag", bytesOf("PK\x03\x04 not packed at all"),
+                  "@ : Lzrw1 decompression : this file has no valid header !", 0},
         BadStream{"ShortTag", bytesOf({0x57, 0x52}), "Lzrw1 : Error reading from input file : @", 0},
-        BadStream{"MissingSize", bytesOf({0x21, 0x48, 0x5A, 0x4C, 0x01}), "Lzrw1 : Error reading from input file : @", 0},
+        BadStream{"MissingSize", bytesOf({0x21, 0x48, 0x5A, 0x4C, 0x01}), "Lzrw1 : Error reading from input file : @",
+                  0},
         BadStream{"FastSizeFieldDisagrees", fastWithWrongSize(), FastSizeMessage, 5},
         BadStream{"FastNegativeSize", header(Tlzrw1::FastTag, -1), "Lzrw1 : Error reading from input file : @", 0},
         BadStream{"FastOverlongBlockLength", fastWithOverlongBlock(), "LZRW1KH : damaged block", 0},
         BadStream{"FastCopyBeforeTheStart", fastWithCopyBeforeTheStart(), "LZRW1KH : damaged block", 0},
         BadStream{"FastTooMuchOutput", fastWithTooLongRuns(), "LZRW1KH : damaged block", 0},
-        BadStream{"GoodHugeSize", test::concat(header(Tlzrw1::GoodTag, 0x7FFFFFFF), bytesOf({0x04, 0xCC})), GoodSizeMessage, 0},
-        BadStream{"GoodSizeBeyondWhatTheBodyCanHold", test::concat(header(Tlzrw1::GoodTag, 48 * 3 + 1), bytesOf({0, 0, 0})),
+        BadStream{"GoodHugeSize", test::concat(header(Tlzrw1::GoodTag, 0x7FFFFFFF), bytesOf({0x04, 0xCC})),
                   GoodSizeMessage, 0},
+        BadStream{"GoodSizeBeyondWhatTheBodyCanHold",
+                  test::concat(header(Tlzrw1::GoodTag, 48 * 3 + 1), bytesOf({0, 0, 0})), GoodSizeMessage, 0},
         BadStream{"GoodNegativeSize", test::concat(header(Tlzrw1::GoodTag, -5), bytesOf({0x04, 0xCC, 0xE5, 0x80})),
                   GoodSizeMessage, 0},
         BadStream{"GoodTrailingBytesIgnored", goodWithTrailingBytes(), "", 5}),
@@ -207,13 +210,15 @@ TEST_F(DamagedInput, MissingInputFilesAreReportedBeforeAnyOutputExists) {
         component.Compress();
         ADD_FAILURE() << "Compress succeeded";
     } catch (const ELzrw1Exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Lzrw1 compression : Failed to obtain the size of : " + component.InputFile);
+        EXPECT_EQ(std::string(error.what()),
+                  "Lzrw1 compression : Failed to obtain the size of : " + component.InputFile);
     }
     try {
         component.Decompress();
         ADD_FAILURE() << "Decompress succeeded";
     } catch (const ELzrw1Exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Lzrw1 (de)compression : Failed to open input file : " + component.InputFile);
+        EXPECT_EQ(std::string(error.what()),
+                  "Lzrw1 (de)compression : Failed to open input file : " + component.InputFile);
     }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
 }
@@ -227,7 +232,8 @@ TEST_F(DamagedInput, UncreatableOutputFileIsReported) {
         component.Compress();
         ADD_FAILURE() << "Compress succeeded";
     } catch (const ELzrw1Exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Lzrw1 (de)compression : Failed to open output file : " + component.OutputFile);
+        EXPECT_EQ(std::string(error.what()),
+                  "Lzrw1 (de)compression : Failed to open output file : " + component.OutputFile);
     }
 }
 

@@ -43,17 +43,19 @@ TEST_P(LzrwBlockKnownBytes, CompressesToTheExchangedBlockAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LzrwBlockKnownBytes,
-    ::testing::Values(
-        BlockCase{"Empty", {}, bytesOf({0x80})},
-        BlockCase{"OneByteStored", bytesOf({0x41}), bytesOf({0x80, 0x41})},
-        BlockCase{"ThreeBytesStored", bytesOf({0x78, 0x0D, 0x0A}), bytesOf({0x80, 0x78, 0x0D, 0x0A})},
-        BlockCase{"ThreeEqualBytesStored", repeated(3, 0x78), bytesOf({0x80, 0x78, 0x78, 0x78})},
-        BlockCase{"SixteenEqualBytesAreOneRun", repeated(16, 0x78), bytesOf({0x40, 0x80, 0x00, 0x00, 0x00, 0x00, 0x78})},
-        BlockCase{"FifteenEqualBytesAreLiteralAndCopy", repeated(15, 0x78), bytesOf({0x40, 0x40, 0x00, 0x78, 0x00, 0x1B})},
-        BlockCase{"FiveThousandEqualBytesAreTwoRuns", repeated(5000, 0x78),
-                  bytesOf({0x40, 0xC0, 0x00, 0x00, 0x0F, 0xEF, 0x78, 0x00, 0x03, 0x79, 0x78})},
-        BlockCase{"RepeatedTripleIsLiteralsAndCopy", bytesOf({0x61, 0x62, 0x63, 0x61, 0x62, 0x63, 0x61, 0x62, 0x63}),
-                  bytesOf({0x40, 0x10, 0x00, 0x61, 0x62, 0x63, 0x00, 0x33})}),
+    ::testing::Values(BlockCase{"Empty", {}, bytesOf({0x80})},
+                      BlockCase{"OneByteStored", bytesOf({0x41}), bytesOf({0x80, 0x41})},
+                      BlockCase{"ThreeBytesStored", bytesOf({0x78, 0x0D, 0x0A}), bytesOf({0x80, 0x78, 0x0D, 0x0A})},
+                      BlockCase{"ThreeEqualBytesStored", repeated(3, 0x78), bytesOf({0x80, 0x78, 0x78, 0x78})},
+                      BlockCase{"SixteenEqualBytesAreOneRun", repeated(16, 0x78),
+                                bytesOf({0x40, 0x80, 0x00, 0x00, 0x00, 0x00, 0x78})},
+                      BlockCase{"FifteenEqualBytesAreLiteralAndCopy", repeated(15, 0x78),
+                                bytesOf({0x40, 0x40, 0x00, 0x78, 0x00, 0x1B})},
+                      BlockCase{"FiveThousandEqualBytesAreTwoRuns", repeated(5000, 0x78),
+                                bytesOf({0x40, 0xC0, 0x00, 0x00, 0x0F, 0xEF, 0x78, 0x00, 0x03, 0x79, 0x78})},
+                      BlockCase{"RepeatedTripleIsLiteralsAndCopy",
+                                bytesOf({0x61, 0x62, 0x63, 0x61, 0x62, 0x63, 0x61, 0x62, 0x63}),
+                                bytesOf({0x40, 0x10, 0x00, 0x61, 0x62, 0x63, 0x00, 0x33})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LzrwBlockDecoding, StoredBlockGivesItsBytesAndLengthOneGivesNothing) {
@@ -115,12 +117,14 @@ TEST_P(PackedStreamKnownBytes, PacksToTheExchangedStreamAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PackedStreamKnownBytes,
-    ::testing::Values(
-        StreamCase{"FastEmpty", TCompressMode::Fast, {}, bytesOf({0x57, 0x52, 0x5A, 0x4C, 0, 0, 0, 0, 0x01, 0x00, 0x80})},
-        StreamCase{"FastLineOfText", TCompressMode::Fast, bytesOf({0x78, 0x0D, 0x0A}),
-                   bytesOf({0x57, 0x52, 0x5A, 0x4C, 3, 0, 0, 0, 0x04, 0x00, 0x80, 0x78, 0x0D, 0x0A})},
-        StreamCase{"GoodLineOfText", TCompressMode::Good, bytesOf({0x78, 0x0D, 0x0A}),
-                   bytesOf({0x21, 0x48, 0x5A, 0x4C, 3, 0, 0, 0, 0x04, 0xCC, 0xE5, 0x80})}),
+    ::testing::Values(StreamCase{"FastEmpty",
+                                 TCompressMode::Fast,
+                                 {},
+                                 bytesOf({0x57, 0x52, 0x5A, 0x4C, 0, 0, 0, 0, 0x01, 0x00, 0x80})},
+                      StreamCase{"FastLineOfText", TCompressMode::Fast, bytesOf({0x78, 0x0D, 0x0A}),
+                                 bytesOf({0x57, 0x52, 0x5A, 0x4C, 3, 0, 0, 0, 0x04, 0x00, 0x80, 0x78, 0x0D, 0x0A})},
+                      StreamCase{"GoodLineOfText", TCompressMode::Good, bytesOf({0x78, 0x0D, 0x0A}),
+                                 bytesOf({0x21, 0x48, 0x5A, 0x4C, 3, 0, 0, 0, 0x04, 0xCC, 0xE5, 0x80})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LzhCase {

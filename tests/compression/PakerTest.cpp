@@ -42,17 +42,22 @@ TEST_P(PakerTextRules, LinesComeBackWithCrLfAfterEachLine) {
     EXPECT_EQ(RozpakujStrumien(packed), c.packedText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PakerTextRules,
-    ::testing::Values(TextCase{"Empty", "", ""}, TextCase{"LoneLf", "a\nb", "a\r\nb\r\n"},
-                      TextCase{"LoneCr", "a\rb", "a\r\nb\r\n"}, TextCase{"CrLf", "a\r\nb\r\n", "a\r\nb\r\n"},
-                      TextCase{"LfCrIsTwoBreaks", "a\n\rb", "a\r\n\r\nb\r\n"},
-                      TextCase{"EmptyLinesKept", "a\n\n\nb", "a\r\n\r\n\r\nb\r\n"},
-                      TextCase{"OnlyABreak", "\r\n", "\r\n"}, TextCase{"TrailingCr", "a\r", "a\r\n"},
-                      TextCase{"NulEndsTheText", std::string("a\nb\0c\nd", 7), "a\r\nb\r\n"},
-                      TextCase{"LeadingNulIsEmpty", std::string("\0abc", 4), ""},
-                      TextCase{"EightBitBytesUntouched", "\xB3\xF3" "d\xBF\n\xFF", "\xB3\xF3" "d\xBF\r\n\xFF\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PakerTextRules,
+                         ::testing::Values(TextCase{"Empty", "", ""}, TextCase{"LoneLf", "a\nb", "a\r\nb\r\n"},
+                                           TextCase{"LoneCr", "a\rb", "a\r\nb\r\n"},
+                                           TextCase{"CrLf", "a\r\nb\r\n", "a\r\nb\r\n"},
+                                           TextCase{"LfCrIsTwoBreaks", "a\n\rb", "a\r\n\r\nb\r\n"},
+                                           TextCase{"EmptyLinesKept", "a\n\n\nb", "a\r\n\r\n\r\nb\r\n"},
+                                           TextCase{"OnlyABreak", "\r\n", "\r\n"},
+                                           TextCase{"TrailingCr", "a\r", "a\r\n"},
+                                           TextCase{"NulEndsTheText", std::string("a\nb\0c\nd", 7), "a\r\nb\r\n"},
+                                           TextCase{"LeadingNulIsEmpty", std::string("\0abc", 4), ""},
+                                           TextCase{"EightBitBytesUntouched",
+                                                    "\xB3\xF3"
+                                                    "d\xBF\n\xFF",
+                                                    "\xB3\xF3"
+                                                    "d\xBF\r\n\xFF\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class PakerFiles : public ::testing::Test {
 protected:

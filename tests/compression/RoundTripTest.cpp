@@ -51,16 +51,15 @@ std::string kindName(InputKind kind) {
     return "?";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, PackedStreamRoundTrip,
-    ::testing::Combine(::testing::Values(TCompressMode::Good, TCompressMode::Fast),
-                       ::testing::Values(InputKind::Text, InputKind::Binary, InputKind::Runs),
-                       ::testing::Values(0, 1, 2, 3, 118, 119, 4095, 4096, 32767, 32768, 32769, 98303, 98304,
-                                         1000003)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == TCompressMode::Fast ? "Fast" : "Good") +
-               kindName(std::get<1>(info.param)) + std::to_string(std::get<2>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, PackedStreamRoundTrip,
+                         ::testing::Combine(::testing::Values(TCompressMode::Good, TCompressMode::Fast),
+                                            ::testing::Values(InputKind::Text, InputKind::Binary, InputKind::Runs),
+                                            ::testing::Values(0, 1, 2, 3, 118, 119, 4095, 4096, 32767, 32768, 32769,
+                                                              98303, 98304, 1000003)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == TCompressMode::Fast ? "Fast" : "Good") +
+                                    kindName(std::get<1>(info.param)) + std::to_string(std::get<2>(info.param));
+                         });
 
 TEST(PackedStreamRoundTrip, FileModeRoundTripAndOneComponentForManyCalls) {
     const vantora::test::TestFolder folder;

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         reader.setBaseFolder(base);
         reader.extractAll();
-    } catch (const vantora::EZipError&) {
-    }
+    } catch (const vantora::EZipError&) {}
     reader.close();
 
     for (const auto& item : fs::directory_iterator(root))

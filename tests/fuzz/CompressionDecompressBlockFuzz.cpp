@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const std::size_t produced = codec.DecompressBlock(block.data(), block.size(), out.data());
         if (produced > vantora::TLZR::BlockSize) std::abort();
-    } catch (const vantora::ELzrw1KHCompressor&) {
-    }
+    } catch (const vantora::ELzrw1KHCompressor&) {}
     return 0;
 }

@@ -80,10 +80,21 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     std::vector<std::string> PublishArgs(const fs::path& out, const std::string& hostUrl = "http://127.0.0.1/") {
-        return {client_.string(), "--out", out.string(), "--host-url", hostUrl,
-                "--website", "http://127.0.0.1/site", "--further-url", "http://127.0.0.1/more",
-                "--required", "base", "--unprotected", "system\\log.ini",
-                "--starter", (dir_ / "launcher.exe").string()};
+        return {client_.string(),
+                "--out",
+                out.string(),
+                "--host-url",
+                hostUrl,
+                "--website",
+                "http://127.0.0.1/site",
+                "--further-url",
+                "http://127.0.0.1/more",
+                "--required",
+                "base",
+                "--unprotected",
+                "system\\log.ini",
+                "--starter",
+                (dir_ / "launcher.exe").string()};
     }
 
     std::vector<FileListEntry> Entries(const fs::path& tree) {
@@ -110,8 +121,7 @@ TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
     EXPECT_THAT(text, HasSubstr("[0]\r\nNazwa="));
     const std::vector<FileListEntry> entries = Entries(out_);
     ASSERT_EQ(entries.size(), 6u);
-    for (std::size_t k = 0; k < entries.size(); ++k)
-        EXPECT_THAT(text, HasSubstr("[" + std::to_string(k) + "]\r\n"));
+    for (std::size_t k = 0; k < entries.size(); ++k) EXPECT_THAT(text, HasSubstr("[" + std::to_string(k) + "]\r\n"));
     std::map<std::string, FileListEntry> bySciezka = BySciezka(out_);
     ASSERT_TRUE(bySciezka.contains("system\\TN.exe"));
     const FileListEntry& exe = bySciezka["system\\TN.exe"];
@@ -268,8 +278,7 @@ const Tamper kTampers[] = {
     {"missing info", [](const fs::path& tree, const FileListEntry&) { fs::remove(tree / "info"); }, "info:"},
     {"missing host", [](const fs::path& tree, const FileListEntry&) { fs::remove(tree / "host"); }, "host:"},
     {"unpacked list",
-     [](const fs::path& tree, const FileListEntry&) { WriteBytes(tree / "files", "[0]\r\nNazwa=x\r\n"); },
-     "files:"},
+     [](const fs::path& tree, const FileListEntry&) { WriteBytes(tree / "files", "[0]\r\nNazwa=x\r\n"); }, "files:"},
 };
 
 TEST_F(HostPublish, VerifyReportsEachTamperedPart) {
@@ -307,28 +316,43 @@ TEST_F(HostPublish, BadInputIsOneClearError) {
     PakujDoPliku(WriteFileListText({FileListEntry{"a.1.zip", "a", "http://h/", 1, 0, false, true}}),
                  (dir_ / "prev/files").string());
     const std::vector<BadInput> cases = {
-        {"missing client folder", RunPublish, {"DIR/nope", "--out", "OUT", "--host-url", "http://h/"}, "does not exist"},
-        {"unwritable out", RunPublish, {"CLIENT", "--out", "DIR/plain-file/out", "--host-url", "http://h/"},
-         "--out"},
-        {"out is a foreign folder", RunPublish, {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/"},
+        {"missing client folder",
+         RunPublish,
+         {"DIR/nope", "--out", "OUT", "--host-url", "http://h/"},
+         "does not exist"},
+        {"unwritable out", RunPublish, {"CLIENT", "--out", "DIR/plain-file/out", "--host-url", "http://h/"}, "--out"},
+        {"out is a foreign folder",
+         RunPublish,
+         {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/"},
          "refusing to replace it"},
-        {"out is a foreign folder, --previous given", RunPublish,
+        {"out is a foreign folder, --previous given",
+         RunPublish,
          {"CLIENT", "--out", "DIR/foreign", "--host-url", "http://h/", "--previous", "DIR/prev"},
          "refusing to replace it"},
-        {"out holds a foreign \"files\", --previous given", RunPublish,
+        {"out holds a foreign \"files\", --previous given",
+         RunPublish,
          {"CLIENT", "--out", "DIR/foreign-with-files", "--host-url", "http://h/", "--previous", "DIR/prev"},
          "empty or damaged"},
-        {"out inside the client", RunPublish, {"CLIENT", "--out", "CLIENT/site", "--host-url", "http://h/"},
+        {"out inside the client",
+         RunPublish,
+         {"CLIENT", "--out", "CLIENT/site", "--host-url", "http://h/"},
          "inside each other"},
-        {"host URL without slash", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "http://h/update"},
+        {"host URL without slash",
+         RunPublish,
+         {"CLIENT", "--out", "OUT", "--host-url", "http://h/update"},
          "must end in \"/\""},
         {"host URL not http", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "ftp://h/"}, "http"},
-        {"starter and bootstrap collide", RunPublish,
+        {"starter and bootstrap collide",
+         RunPublish,
          {"CLIENT", "--out", "OUT", "--host-url", "https://h/", "--bootstrap-url", "https://h/starter/host"},
          "share one web root"},
-        {"required names nothing", RunPublish,
-         {"CLIENT", "--out", "OUT", "--host-url", "http://h/", "--required", "nope/x"}, "names no file"},
-        {"unknown option", RunPublish, {"CLIENT", "--out", "OUT", "--host-url", "http://h/", "--colour"},
+        {"required names nothing",
+         RunPublish,
+         {"CLIENT", "--out", "OUT", "--host-url", "http://h/", "--required", "nope/x"},
+         "names no file"},
+        {"unknown option",
+         RunPublish,
+         {"CLIENT", "--out", "OUT", "--host-url", "http://h/", "--colour"},
          "unknown option --colour"},
         {"missing host URL", RunPublish, {"CLIENT", "--out", "OUT"}, "--host-url is missing"},
         {"verify bad URL", RunVerify, {"ftp://h/"}, "not an http"},

@@ -61,7 +61,8 @@ protected:
 
 std::string sampleText() {
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += "[" + std::to_string(i) + "]\r\nPlik=system\\f" + std::to_string(i % 97) + ".u\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "[" + std::to_string(i) + "]\r\nPlik=system\\f" + std::to_string(i % 97) + ".u\r\n";
     return text;
 }
 
@@ -130,19 +131,18 @@ TEST_P(StarterHostPackFailures, OneLineErrorNonZeroExitAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StarterHostPackFailures,
-    ::testing::Values(
-        FailureCase{"PackMissingInput", {"pack", "@absent", "@out"}, "no such file"},
-        FailureCase{"PackFolderAsInput", {"pack", "@folder", "@out"}, "not a regular file"},
-        FailureCase{"PackIntoMissingFolder", {"pack", "@plain", "@nowhere/out"}, "does not exist"},
-        FailureCase{"PackBadMode", {"pack", "--mode", "best", "@plain", "@out"}, "--mode must be"},
-        FailureCase{"PackMissingArgument", {"pack", "@plain"}, "missing arguments"},
-        FailureCase{"UnpackMissingInput", {"unpack", "@absent", "@out"}, "no such file"},
-        FailureCase{"UnpackTruncated", {"unpack", "@truncated", "@out"}, "sizes do not match"},
-        FailureCase{"UnpackForeign", {"unpack", "@foreign", "@out"}, "no valid header"},
-        FailureCase{"UnpackUnknownOption", {"unpack", "--fast", "@packed", "@out"}, "unknown option"},
-        FailureCase{"AdviseMissingInput", {"advise", "@absent"}, "no such file"},
-        FailureCase{"UnknownCommand", {"squash", "@plain"}, "unknown command"},
-        FailureCase{"NoCommand", {}, "usage"}),
+    ::testing::Values(FailureCase{"PackMissingInput", {"pack", "@absent", "@out"}, "no such file"},
+                      FailureCase{"PackFolderAsInput", {"pack", "@folder", "@out"}, "not a regular file"},
+                      FailureCase{"PackIntoMissingFolder", {"pack", "@plain", "@nowhere/out"}, "does not exist"},
+                      FailureCase{"PackBadMode", {"pack", "--mode", "best", "@plain", "@out"}, "--mode must be"},
+                      FailureCase{"PackMissingArgument", {"pack", "@plain"}, "missing arguments"},
+                      FailureCase{"UnpackMissingInput", {"unpack", "@absent", "@out"}, "no such file"},
+                      FailureCase{"UnpackTruncated", {"unpack", "@truncated", "@out"}, "sizes do not match"},
+                      FailureCase{"UnpackForeign", {"unpack", "@foreign", "@out"}, "no valid header"},
+                      FailureCase{"UnpackUnknownOption", {"unpack", "--fast", "@packed", "@out"}, "unknown option"},
+                      FailureCase{"AdviseMissingInput", {"advise", "@absent"}, "no such file"},
+                      FailureCase{"UnknownCommand", {"squash", "@plain"}, "unknown command"},
+                      FailureCase{"NoCommand", {}, "usage"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StarterHostPack, UnreadableInputIsReported) {

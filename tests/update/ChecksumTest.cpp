@@ -47,8 +47,7 @@ std::vector<std::uint8_t> pattern(std::size_t size) {
 class ChecksumFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vantora-checksum-" + std::to_string(std::random_device{}()));
+        dir_ = fs::temp_directory_path() / ("vantora-checksum-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -92,8 +91,7 @@ TEST(Checksum, BlockStepsEqualSingleStepsAtEveryLengthAndAlignment) {
         for (std::size_t length = 0; length + align <= 520; ++length) {
             const std::uint32_t state = random();
             const std::span<const std::uint8_t> part(data.data() + align, length);
-            ASSERT_EQ(KrokiSumy(state, part), referenceSteps(state, part))
-                << "align " << align << " length " << length;
+            ASSERT_EQ(KrokiSumy(state, part), referenceSteps(state, part)) << "align " << align << " length " << length;
         }
     }
     const std::span<const std::uint8_t> all(data.data(), 301);
@@ -106,8 +104,8 @@ TEST(Checksum, BlockStepsEqualSingleStepsAtEveryLengthAndAlignment) {
 TEST_F(ChecksumFile, EmptyFileIsZero) { EXPECT_EQ(SumaPliku(write({})), 0); }
 
 TEST_F(ChecksumFile, SizesAroundTheReadBlockMatchTheDefinition) {
-    for (std::size_t size : {std::size_t{3}, vantora::kSumaBlok - 1, vantora::kSumaBlok,
-                             vantora::kSumaBlok + 1, 2 * vantora::kSumaBlok, 3 * vantora::kSumaBlok + 7}) {
+    for (std::size_t size : {std::size_t{3}, vantora::kSumaBlok - 1, vantora::kSumaBlok, vantora::kSumaBlok + 1,
+                             2 * vantora::kSumaBlok, 3 * vantora::kSumaBlok + 7}) {
         const auto bytes = randomBytes(size, static_cast<unsigned>(size));
         EXPECT_EQ(SumaPliku(write(bytes)), referenceSum(bytes)) << size;
     }

@@ -13,9 +13,7 @@ namespace {
 // this data costs several times the time for about one percent in size.
 constexpr zip_uint32_t kDeflateLevel = 6;
 
-std::string LibzipError(zip_t* archive) {
-    return zip_error_strerror(zip_get_error(archive));
-}
+std::string LibzipError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
 
 }  // namespace
 
@@ -49,8 +47,7 @@ void WriteSingleEntryArchive(const std::filesystem::path& archive, const std::st
     if (zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
         zip_file_set_encryption(zip.get(), entry, ZIP_EM_TRAD_PKWARE, password.c_str()) != 0)
         throw HostError(shown + ": cannot set up " + entryName + ": " + LibzipError(zip.get()));
-    if (zip_close(zip.get()) != 0)
-        throw HostError(shown + ": cannot write: " + LibzipError(zip.get()));
+    if (zip_close(zip.get()) != 0) throw HostError(shown + ": cannot write: " + LibzipError(zip.get()));
     zip.release();  // zip_close freed it
 }
 

@@ -11,7 +11,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, std::set<std::str
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || !arg.starts_with("--") ) {
+        if (optionsEnded || !arg.starts_with("--")) {
             positional_.push_back(arg);
             continue;
         }

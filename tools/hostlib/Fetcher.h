@@ -20,7 +20,7 @@ namespace vantora::host {
 struct FetchResult {
     bool ok = false;
     std::vector<std::uint8_t> body;
-    std::string error;              // why it failed, when !ok
+    std::string error;  // why it failed, when !ok
     bool missingContentLength = false;  // HTTP only
 };
 

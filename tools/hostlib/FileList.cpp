@@ -47,8 +47,8 @@ FileList ReadFileListText(const std::string& text) {
         FileListEntry& entry = list.entries[k];
         if (!ini.hasSection(section)) {
             list.problems.push_back("file list: section [" + section + "] is missing, but the list has " +
-                                    std::to_string(ini.sectionCount()) +
-                                    " sections; the launcher reads entry " + section + " from it as empty");
+                                    std::to_string(ini.sectionCount()) + " sections; the launcher reads entry " +
+                                    section + " from it as empty");
             continue;
         }
         const auto text = [&](const char* key) { return ini.value(section, key).value_or(""); };

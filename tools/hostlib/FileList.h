@@ -16,8 +16,8 @@
 namespace vantora::host {
 
 struct FileListEntry {
-    std::string nazwa;        // archive file name on the host, appended to lokalizacja
-    std::string sciezka;      // path relative to the install folder, backslash separators
+    std::string nazwa;  // archive file name on the host, appended to lokalizacja
+    std::string sciezka;  // path relative to the install folder, backslash separators
     std::string lokalizacja;  // URL prefix of the archive
     std::int32_t konstrukcja = 0;
     std::int32_t suma = 0;

@@ -8,8 +8,7 @@ namespace vantora::host {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           FoldCase(text.substr(0, prefix.size())) == FoldCase(prefix);
+    return text.size() >= prefix.size() && FoldCase(text.substr(0, prefix.size())) == FoldCase(prefix);
 }
 
 bool IsReservedDeviceName(std::string_view component) {
@@ -17,8 +16,7 @@ bool IsReservedDeviceName(std::string_view component) {
     const std::string stem = FoldCase(component.substr(0, component.find('.')));
     static constexpr std::array<std::string_view, 6> fixed{"con", "prn", "aux", "nul", "conin$", "conout$"};
     if (std::find(fixed.begin(), fixed.end(), stem) != fixed.end()) return true;
-    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
-           stem[3] >= '1' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 }  // namespace
@@ -48,8 +46,7 @@ void RequireBaseUrl(std::string_view url, std::string_view what) {
             throw HostError(std::string(what) + " " + shown +
                             " holds a blank, control or non-ASCII character; write it percent-encoded");
     }
-    if (!IsHttpUrl(url))
-        throw HostError(std::string(what) + " " + shown + " is not an http:// or https:// address");
+    if (!IsHttpUrl(url)) throw HostError(std::string(what) + " " + shown + " is not an http:// or https:// address");
     if (url.back() != '/')
         throw HostError(std::string(what) + " " + shown +
                         " must end in \"/\": the launcher appends file names to it directly");
@@ -81,8 +78,7 @@ std::string LauncherPath(std::string_view relativePath) {
             throw HostError("client path " + shown +
                             " has a name that begins with a blank or ends in a dot or blank; "
                             "Windows would store it under another name");
-        if (IsReservedDeviceName(component))
-            throw HostError("client path " + shown + " uses a Windows device name");
+        if (IsReservedDeviceName(component)) throw HostError("client path " + shown + " uses a Windows device name");
         if (!result.empty()) result += '\\';
         result += component;
         start = end + 1;

@@ -21,10 +21,14 @@ std::string FormatBytes(std::uint64_t bytes) {
 Progress::Progress(std::string label, std::uint64_t totalFiles, std::uint64_t totalBytes, std::FILE* out)
     : Progress(std::move(label), totalFiles, totalBytes, out, isatty(fileno(out)) != 0) {}
 
-Progress::Progress(std::string label, std::uint64_t totalFiles, std::uint64_t totalBytes, std::FILE* out,
-                   bool terminal)
-    : label_(std::move(label)), totalFiles_(totalFiles), totalBytes_(totalBytes), out_(out), terminal_(terminal),
-      start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
+Progress::Progress(std::string label, std::uint64_t totalFiles, std::uint64_t totalBytes, std::FILE* out, bool terminal)
+    : label_(std::move(label)),
+      totalFiles_(totalFiles),
+      totalBytes_(totalBytes),
+      out_(out),
+      terminal_(terminal),
+      start_(std::chrono::steady_clock::now()),
+      lastDraw_(start_) {}
 
 Progress::~Progress() {
     if (!finished_) finish();
@@ -81,7 +85,8 @@ void Progress::draw(bool force) {
     if (terminal_) {
         if (!force && barShown_ && now - lastDraw_ < std::chrono::milliseconds(100)) return;
         constexpr int kWidth = 24;
-        const double fraction = totalBytes_ > 0 ? static_cast<double>(bytes_ + partial_) / static_cast<double>(totalBytes_)
+        const double fraction = totalBytes_ > 0
+                                    ? static_cast<double>(bytes_ + partial_) / static_cast<double>(totalBytes_)
                                 : totalFiles_ > 0 ? static_cast<double>(files_) / static_cast<double>(totalFiles_)
                                                   : 1.0;
         const int filled = std::clamp(static_cast<int>(fraction * kWidth), 0, kWidth);

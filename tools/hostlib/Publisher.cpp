@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ClientFile {
-    std::string relative;      // "/" separators, as in the archive
+    std::string relative;  // "/" separators, as in the archive
     std::string launcherPath;  // "\\" separators, as in the list
     fs::path source;
     std::uint64_t size = 0;
@@ -78,7 +78,8 @@ void CheckUrls(const PublishOptions& options) {
 void RequireFolder(const fs::path& folder, const char* what) {
     std::error_code error;
     if (!fs::exists(folder, error)) throw HostError(std::string(what) + " " + Quoted(folder) + " does not exist");
-    if (!fs::is_directory(folder, error)) throw HostError(std::string(what) + " " + Quoted(folder) + " is not a folder");
+    if (!fs::is_directory(folder, error))
+        throw HostError(std::string(what) + " " + Quoted(folder) + " is not a folder");
 }
 
 bool IsInside(const fs::path& inner, const fs::path& outer) {
@@ -95,8 +96,8 @@ std::string NormaliseSelector(std::string selector) {
 }
 
 bool Selects(const std::string& selector, const std::string& relative) {
-    return relative == selector || (relative.size() > selector.size() && relative.starts_with(selector) &&
-                                    relative[selector.size()] == '/');
+    return relative == selector ||
+           (relative.size() > selector.size() && relative.starts_with(selector) && relative[selector.size()] == '/');
 }
 
 // Every selector must name a file or folder of the client: a typo must not
@@ -291,8 +292,8 @@ PublishReport Publish(const PublishOptions& options) {
     if (options.launcherExe) {
         // An unchanged launcher keeps its archive, so caches along the way stay valid.
         std::error_code error;
-        const ClientFile exe{std::string(kLauncherEntry), {}, *options.launcherExe,
-                             fs::file_size(*options.launcherExe, error)};
+        const ClientFile exe{
+            std::string(kLauncherEntry), {}, *options.launcherExe, fs::file_size(*options.launcherExe, error)};
         const std::optional<ArchiveEntryInfo> before =
             previous.hasLauncherArchive()
                 ? ReadArchiveEntryInfo(previous.folder() / std::string(kLauncherArchive), exe.relative)

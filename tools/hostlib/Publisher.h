@@ -26,17 +26,17 @@ struct PublishOptions {
     std::filesystem::path outDir;
     std::optional<std::filesystem::path> previousDir;
     std::string hostUrl;
-    std::optional<std::string> archiveUrl;    // "Lokalizacja"; default hostUrl
+    std::optional<std::string> archiveUrl;  // "Lokalizacja"; default hostUrl
     std::optional<std::string> bootstrapUrl;  // where the launcher finds "host", checked for collisions
-    std::string launcherVersion;              // "info" line 0
-    std::string website;                      // line 1
-    std::string furtherAddress;               // line 2
-    std::string discord;                      // line 3
-    std::vector<std::string> votes;           // line 4, joined with ";"
+    std::string launcherVersion;  // "info" line 0
+    std::string website;  // line 1
+    std::string furtherAddress;  // line 2
+    std::string discord;  // line 3
+    std::vector<std::string> votes;  // line 4, joined with ";"
     std::optional<std::filesystem::path> launcherExe;
-    std::vector<std::string> required;     // client paths or folders ("/" or "\\")
+    std::vector<std::string> required;  // client paths or folders ("/" or "\\")
     std::vector<std::string> unprotected;  // client paths or folders
-    std::vector<std::string> excluded;     // client paths or folders left out of the list
+    std::vector<std::string> excluded;  // client paths or folders left out of the list
     bool terminalProgress = false;
 };
 

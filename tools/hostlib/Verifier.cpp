@@ -295,8 +295,8 @@ private:
                 if (!fs::is_regular_file(extracted, error)) {
                     problem(label + ": archive " + entry.nazwa + " does not hold this file");
                 } else if (const std::int32_t suma = SumaPliku(extracted); suma != entry.suma) {
-                    problem(label + ": wrong checksum: the list says " + std::to_string(entry.suma) +
-                            ", archive " + entry.nazwa + " gives " + std::to_string(suma));
+                    problem(label + ": wrong checksum: the list says " + std::to_string(entry.suma) + ", archive " +
+                            entry.nazwa + " gives " + std::to_string(suma));
                 }
             }
             fs::remove_all(folder);

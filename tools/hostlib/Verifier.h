@@ -19,7 +19,7 @@
 namespace vantora::host {
 
 struct VerifyOptions {
-    std::string source;                      // a folder, or the update host address
+    std::string source;  // a folder, or the update host address
     std::optional<std::string> bootstrapUrl;  // where to fetch "host" from, instead of the host
     bool terminalProgress = false;
 };

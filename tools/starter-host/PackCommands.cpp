@@ -103,8 +103,8 @@ void writeAtomically(const fs::path& target, Write&& write) {
     }
 }
 
-int guarded(const char* command, const char* help, const std::vector<std::string>& args,
-            int (*body)(const Arguments&), bool takesMode, std::size_t positionalCount) {
+int guarded(const char* command, const char* help, const std::vector<std::string>& args, int (*body)(const Arguments&),
+            bool takesMode, std::size_t positionalCount) {
     try {
         const Arguments parsed = parse(args, takesMode);
         if (parsed.help) {
@@ -149,8 +149,7 @@ int pack(const Arguments& args) {
         written = component.Compress();
     });
     std::printf("packed %s (%lld bytes) into %s (%d bytes, mode %s)\n", in.c_str(),
-                static_cast<long long>(fs::file_size(in)), out.c_str(), written,
-                modeText(used));
+                static_cast<long long>(fs::file_size(in)), out.c_str(), written, modeText(used));
     return 0;
 }
 

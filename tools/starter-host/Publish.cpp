@@ -92,11 +92,11 @@ int Publish(const std::vector<std::string>& args) {
 
     const PublishReport report = Publish(options);
     for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
-    const std::string written = report.archivesWritten > 0 ? std::to_string(report.archivesWritten) +
-                                                                  (report.archivesWritten == 1 ? " archive" : " archives") +
-                                                                  " written at build " +
-                                                                  std::to_string(report.build)
-                                                            : std::string("no archive written");
+    const std::string written = report.archivesWritten > 0
+                                    ? std::to_string(report.archivesWritten) +
+                                          (report.archivesWritten == 1 ? " archive" : " archives") +
+                                          " written at build " + std::to_string(report.build)
+                                    : std::string("no archive written");
     std::printf("published %zu files (%zu required) to %s: %s, %zu kept%s\n", report.files, report.required,
                 options.outDir.string().c_str(), written.c_str(), report.archivesReused,
                 report.launcherPublished ? ", launcher archive included" : "");

@@ -22,7 +22,8 @@ constexpr Subcommand kSubcommands[] = {
     {"unpack", vantora::host::RunUnpack, "unpack IN OUT                         unpack a packed file's bytes"},
     {"advise", vantora::host::RunAdvise, "advise IN                             recommend a packing mode for IN"},
     {"sum", vantora::host::RunSum, "sum FILE...                           print each file's checksum (Suma)"},
-    {"publish", vantora::host::RunPublish, "publish CLIENT_DIR --out DIR ...      publish a client as an update host tree"},
+    {"publish", vantora::host::RunPublish,
+     "publish CLIENT_DIR --out DIR ...      publish a client as an update host tree"},
     {"verify", vantora::host::RunVerify, "verify DIR|URL                        check a published update host"},
 };
 

@@ -117,11 +117,6 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-ProcessState& Process() {
-    static ProcessState state;
-    return state;
-}
-
 TStarter::TStarter(HINSTANCE instance) : instance_(instance) {
     if (const char* log = std::getenv("VANTORA_STARTER_TIMING_LOG"); log != nullptr && *log != '\0')
         timingLog_ = std::fopen(log, "a");
@@ -195,7 +190,7 @@ void TStarter::BuildElements() {
         control->SetEnabled(info.initiallyEnabled);
         controls_.at(Index(info.element)) = std::move(control);
     }
-    auto lastComposition = [] { return Process().lastComposition; };
+    auto lastComposition = [this] { return lastComposition_; };
     gaugeFile_ = std::make_unique<GaugeView>(
         ImageOf(Element::Image_Plik), ImageOf(Element::Image_Plik_Postep), [this] { Compose(); }, lastComposition);
     gaugeTotal_ = std::make_unique<GaugeView>(
@@ -450,8 +445,8 @@ void TStarter::Compose() {
     }
     release();
     composedSinceRequest_ = true;
-    Process().lastComposition = std::chrono::steady_clock::now();
-    lastCompositionMs_ = std::chrono::duration<double, std::milli>(Process().lastComposition - started).count();
+    lastComposition_ = std::chrono::steady_clock::now();
+    lastCompositionMs_ = std::chrono::duration<double, std::milli>(lastComposition_ - started).count();
     if (timingLog_ != nullptr) {
         std::fprintf(timingLog_, "compose %.3f ms\n", lastCompositionMs_);
         std::fflush(timingLog_);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -112,6 +113,7 @@ private:
     bool paintRequested_ = false;
     bool composedSinceRequest_ = true;
     double lastCompositionMs_ = 0.0;
+    std::chrono::steady_clock::time_point lastComposition_{};  // read by the gauges' 10 ms rule
     std::FILE* timingLog_ = nullptr;
 };
 

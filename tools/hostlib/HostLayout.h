@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "LauncherVersion.h"
+
 namespace vantora::host {
 
 // A bad input or an unusable published tree; the message is shown as it is.
@@ -32,7 +34,7 @@ inline constexpr std::string_view kBootstrapSuffix = "starter/host";
 inline constexpr std::string_view kArchivePassword = "K3Vmq#52R";
 
 // The version the current launcher build compares "info" line 0 with.
-inline constexpr std::string_view kBuiltInLauncherVersion = "1.2.0.1";
+inline constexpr std::string_view kBuiltInLauncherVersion = kLauncherVersion;
 
 // True for "http://" or "https://" followed by a host part (case-insensitive scheme).
 bool IsHttpUrl(std::string_view url);

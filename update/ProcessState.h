@@ -1,23 +1,28 @@
+// The process-wide values every subsystem shares: the update host and the links the
+// version file publishes, the install folder, and the clients the launcher started.
+//
+// Contract:
+// - One instance per process (Process()), alive until the process ends.
+// - The update worker writes the strings before it enables the buttons whose handlers
+//   read them; the launched-client list is appended on the UI thread only.
+// - Readers on other threads (the report workers) take a consistent copy under `lock`.
 #pragma once
-// The process-wide values the main window's unit keeps for every subsystem. They live
-// until the process ends; the update worker writes the strings before it enables the
-// buttons whose handlers read them.
-#include <windows.h>
 
-#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
-namespace vantora::win32 {
+namespace vantora {
 
 // One game client started by the launcher.
 struct TKlient {
-    int32_t pid = 0;
+    std::int32_t pid = 0;
     std::string path;
 };
 
 struct ProcessState {
+    std::mutex lock;  // guards every field below against readers on other threads
     std::string updateHost;  // prefix ending in '/' once discovered
     std::string website;  // the web-site link
     std::string spareLink;  // published but used by no element
@@ -27,9 +32,8 @@ struct ProcessState {
     std::vector<TKlient> launchedClients;  // appended on the UI thread only
     std::string IdentyfikatorMaszyny = "ERROR";
     std::string AdresyMAC = "ERROR";
-    std::chrono::steady_clock::time_point lastComposition{};  // read by the gauges
 };
 
 ProcessState& Process();
 
-}  // namespace vantora::win32
+}  // namespace vantora

@@ -69,9 +69,9 @@ std::string LauncherPath(std::string_view relativePath) {
             if (c == '\\')
                 throw HostError(shown + " holds the character '\\', which Windows does not allow in file names");
         }
-        // The launcher's list reader trims blanks around a value.
-        if (component.front() == ' ')
-            throw HostError(shown + " has a name that begins with a blank; the launcher would read it without it");
+        // The launcher's list reader trims blanks around a value, so a leading blank
+        // of the first name is lost; on deeper names it is refused alike.
+        if (component.front() == ' ') throw HostError(shown + " has a name that begins with a blank");
         if (!result.empty()) result += '\\';
         result += component;
         start = end + 1;

@@ -100,7 +100,8 @@ void Label::AdjustSize() {
 void Label::Paint(HDC dc, POINT origin) {
     if (!Visible() || caption_.empty()) return;
     RECT box{origin.x + Left(), origin.y + Top(), origin.x + Left() + Width(), origin.y + Top() + Height()};
-    UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_TOP | DT_NOCLIP;
+    // Clipped to its own rectangle: a long status must not spill over its neighbours.
+    UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_TOP;
     if (style_.align == shell::TextAlign::Centre) format |= DT_CENTER;
     if (style_.align == shell::TextAlign::Right) format |= DT_RIGHT;
     const HGDIOBJ previous = SelectObject(dc, Font());

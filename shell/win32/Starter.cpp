@@ -584,10 +584,11 @@ void TStarter::OnMouseLeave() {
     if (left != nullptr && left->onMouseLeave) left->onMouseLeave();
 }
 
-void TStarter::OnButtonDown(MouseButton button, POINT point) {
+void TStarter::OnButtonDown(MouseButton button, POINT point, bool doubleClick) {
     Control* target = ControlAt(point, /*allowDisabled=*/false);
     if (target == nullptr) return;
     captured_ = target;
+    clickArmed_ = !doubleClick;
     SetCapture(window_);
     if (target->onMouseDown) target->onMouseDown(button);
 }
@@ -598,7 +599,7 @@ void TStarter::OnButtonUp(MouseButton button, POINT point) {
     if (GetCapture() == window_) ReleaseCapture();
     if (target == nullptr) return;
     // The click of a press runs before its release handler.
-    if (button == MouseButton::Left && target->Contains(point) && target->Enabled() && target->onClick) {
+    if (button == MouseButton::Left && clickArmed_ && target->Contains(point) && target->Enabled() && target->onClick) {
         target->onClick();
         if (!IsWindow(window_)) return;
     }
@@ -665,12 +666,12 @@ LRESULT TStarter::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE: OnMouseMove(point); return 0;
         case WM_MOUSELEAVE: OnMouseLeave(); return 0;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: OnButtonDown(MouseButton::Left, point); return 0;
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK: OnButtonDown(MouseButton::Right, point); return 0;
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK: OnButtonDown(MouseButton::Middle, point); return 0;
+        case WM_LBUTTONDOWN: OnButtonDown(MouseButton::Left, point, false); return 0;
+        case WM_LBUTTONDBLCLK: OnButtonDown(MouseButton::Left, point, true); return 0;
+        case WM_RBUTTONDOWN: OnButtonDown(MouseButton::Right, point, false); return 0;
+        case WM_RBUTTONDBLCLK: OnButtonDown(MouseButton::Right, point, true); return 0;
+        case WM_MBUTTONDOWN: OnButtonDown(MouseButton::Middle, point, false); return 0;
+        case WM_MBUTTONDBLCLK: OnButtonDown(MouseButton::Middle, point, true); return 0;
         case WM_LBUTTONUP: OnButtonUp(MouseButton::Left, point); return 0;
         case WM_RBUTTONUP: OnButtonUp(MouseButton::Right, point); return 0;
         case WM_MBUTTONUP: OnButtonUp(MouseButton::Middle, point); return 0;

@@ -93,7 +93,7 @@ private:
     Control* ControlAt(POINT windowPoint, bool allowDisabled) const;
     void OnMouseMove(POINT point);
     void OnMouseLeave();
-    void OnButtonDown(MouseButton button, POINT point);
+    void OnButtonDown(MouseButton button, POINT point, bool doubleClick);
     void OnButtonUp(MouseButton button, POINT point);
     bool ApplicationActive() const;
     void RenderBar(HDC dc, uint8_t* bits);
@@ -109,6 +109,7 @@ private:
     std::unique_ptr<GaugeView> gaugeTotal_;
     Control* hovered_ = nullptr;
     Control* captured_ = nullptr;
+    bool clickArmed_ = false;
     bool trackingLeave_ = false;
     bool paintRequested_ = false;
     bool composedSinceRequest_ = true;

@@ -135,6 +135,26 @@ TEST_F(StarterWindow, MouseEventsSetTheTabledPictures) {
     }
 }
 
+// A double-click arrives as press, release, double-click message, release: the second
+// press changes the picture like any press but is no second click.
+TEST_F(StarterWindow, ADoubleClickIsTwoPressesButOneClick) {
+    int clicks = 0;
+    starter->ControlOf(Element::Image_Strona).onClick = [&] { ++clicks; };
+    const POINT at = Centre(Element::Image_Strona);
+    Send(WM_LBUTTONDOWN, at, MK_LBUTTON);
+    Send(WM_LBUTTONUP, at);
+    EXPECT_EQ(clicks, 1);
+    Send(WM_LBUTTONDBLCLK, at, MK_LBUTTON);
+    EXPECT_EQ(PictureOf(Element::Image_Strona), "website_Down");
+    Send(WM_LBUTTONUP, at);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(PictureOf(Element::Image_Strona), "website_Over");
+    // The next single press is a click again.
+    Send(WM_LBUTTONDOWN, at, MK_LBUTTON);
+    Send(WM_LBUTTONUP, at);
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(StarterWindow, WorkerSwitchesPickTheHoverPictureOnlyUnderARestingMouse) {
     const struct {
         const char* what;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EventManager.h"
 #include "Layout.h"
 #include "Picture.h"
 
@@ -16,7 +17,7 @@ namespace vantora::win32 {
 
 using Picture = shell::Picture;
 
-enum class MouseButton { Left, Right, Middle };
+using MouseButton = shell::MouseButton;
 
 class Panel;
 

@@ -311,13 +311,15 @@ void TStarter::OnPaint() {
     if (!alreadyShown) FormPaint();
 }
 
+PaintScene TStarter::Scene() {
+    return {ImageOf(Element::Image_Ramka),
+            static_cast<Panel&>(ControlOf(Element::Panel_Kontener)),
+            {&ImageOf(Element::Image_Zamknij), &ImageOf(Element::Image_Minimalizuj), &ImageOf(Element::Image_Start)}};
+}
+
 void TStarter::Compose() {
     if (Handle() == nullptr) return;
-    const PaintScene scene{
-        ImageOf(Element::Image_Ramka),
-        static_cast<Panel&>(ControlOf(Element::Panel_Kontener)),
-        {&ImageOf(Element::Image_Zamknij), &ImageOf(Element::Image_Minimalizuj), &ImageOf(Element::Image_Start)}};
-    painter_.Compose(Handle(), scene);
+    painter_.Compose(Handle(), Scene());
     composedSinceRequest_ = true;
 }
 

@@ -68,6 +68,8 @@ public:
     // Painting: the paint handler makes the window layered, then composes it.
     void FormPaint();
     void Compose();
+    // What a composition shows: the frame, the bar and the free-standing pictures.
+    PaintScene Scene();
     // Asks for a paint event (the element changes of the design repaint the window).
     void Invalidate();
 
@@ -94,6 +96,7 @@ public:
     bool FormCloseQuery();
 
     double LastCompositionMilliseconds() const { return painter_.LastCompositionMilliseconds(); }
+    std::uint64_t Compositions() const { return painter_.Compositions(); }
 
 private:
     // shell::ElementTree

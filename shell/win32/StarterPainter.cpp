@@ -31,6 +31,17 @@ GdiObject<HBITMAP> MakeSection(HDC dc, int width, int height, void** bits, const
 
 }  // namespace
 
+std::vector<shell::PlacedPicture> FreeStandingPlacements(const PaintScene& scene) {
+    std::vector<shell::PlacedPicture> placements;
+    for (const Image* image : scene.freeStanding) {
+        if (image == nullptr || !image->ShownOnScreen()) continue;
+        // Inside a panel the picture sits at the panel's corner.
+        const Control& placed = image->Parent() != nullptr ? static_cast<const Control&>(*image->Parent()) : *image;
+        placements.push_back({&image->GetPicture(), placed.Left(), placed.Top()});
+    }
+    return placements;
+}
+
 StarterPainter::StarterPainter() {
     if (const char* log = std::getenv("VANTORA_STARTER_TIMING_LOG"); log != nullptr && *log != '\0')
         timingLog_ = std::fopen(log, "a");
@@ -100,12 +111,7 @@ void StarterPainter::Compose(HWND window, const PaintScene& scene) {
     rendering.stride = static_cast<std::ptrdiff_t>(bar.Width()) * 4;
     rendering.left = bar.Left();
     rendering.top = bar.Top();
-    std::vector<shell::PlacedPicture> blended;
-    for (const Image* image : scene.freeStanding) {
-        if (image == nullptr || !image->ShownOnScreen()) continue;
-        const Control& placed = image->Parent() != nullptr ? static_cast<const Control&>(*image->Parent()) : *image;
-        blended.push_back({&image->GetPicture(), placed.Left(), placed.Top()});
-    }
+    const std::vector<shell::PlacedPicture> blended = FreeStandingPlacements(scene);
     composer.Compose(std::span<std::uint8_t>(static_cast<std::uint8_t*>(bits), composer.OutputSize()), rendering,
                      blended);
 
@@ -116,6 +122,7 @@ void StarterPainter::Compose(HWND window, const PaintScene& scene) {
     if (!UpdateLayeredWindow(window, screen.Get(), nullptr, &size, memory.Get(), &source, 0, &blend, ULW_ALPHA))
         ThrowLastError("Showing the window's picture");
 
+    ++compositions_;
     lastComposition_ = Clock::now();
     lastCompositionMs_ = std::chrono::duration<double, std::milli>(lastComposition_ - started).count();
     if (timingLog_ != nullptr) {

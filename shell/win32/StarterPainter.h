@@ -17,9 +17,11 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Composer.h"
 #include "Controls.h"
@@ -34,6 +36,9 @@ struct PaintScene {
     std::array<const Image*, 3> freeStanding;
 };
 
+// Where the composition blends the free-standing pictures, in order (window coordinates).
+std::vector<shell::PlacedPicture> FreeStandingPlacements(const PaintScene& scene);
+
 class StarterPainter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -47,6 +52,8 @@ public:
 
     Clock::time_point LastComposition() const { return lastComposition_; }
     double LastCompositionMilliseconds() const { return lastCompositionMs_; }
+    // Compositions shown so far.
+    std::uint64_t Compositions() const { return compositions_; }
 
 private:
     void RenderBar(HDC dc, Panel& bar, std::uint8_t* bits);
@@ -55,6 +62,7 @@ private:
     std::string composerFrame_;
     Clock::time_point lastComposition_{};
     double lastCompositionMs_ = 0.0;
+    std::uint64_t compositions_ = 0;
     std::FILE* timingLog_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "EventManager.h"
 #include "Layout.h"
 #include "Picture.h"
+#include "Win32Handles.h"
 
 namespace vantora::win32 {
 
@@ -94,7 +95,6 @@ private:
 class Label : public Control {
 public:
     Label(std::string name, Panel* parent, int left, int top, int width, int height, const shell::LabelStyle& style);
-    ~Label() override;
     const std::string& Caption() const { return caption_; }
     // Auto-sized labels grow from their anchored edge (right edge when right-aligned).
     void SetCaption(std::string caption);
@@ -107,7 +107,7 @@ private:
     void AdjustSize();
     shell::LabelStyle style_;
     std::string caption_;
-    HFONT font_ = nullptr;
+    GdiObject<HFONT> font_;
 };
 
 // The face used for a wanted face: itself when installed, otherwise the nearest serif

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,7 +17,9 @@
 
 #include "Controls.h"
 #include "InstanceHandoff.h"
+#include "LifeCycleFiles.h"
 #include "Layout.h"
+#include "TestFolder.h"
 #include "PictureResources.h"
 #include "UiDispatcher.h"
 #include "Win32Error.h"
@@ -170,6 +174,40 @@ TEST(LabelPainting, AFixedSizeLabelIsClippedToItsRectangle) {
         EXPECT_GT(inside, 0) << info.name << " drew nothing";
         EXPECT_EQ(outside, 0) << info.name << " drew outside its rectangle";
     }
+}
+
+// What a self-update leaves in the current directory goes at the next start; nothing else.
+TEST(LifeCycleFiles, LeftoversOfASelfUpdateAreRemovedFromTheCurrentDirectory) {
+    vantora::test::TestFolder folder;
+    for (const char* name : {"del.bat", "starter_nowy", "keep.txt"}) std::ofstream(folder / name) << "x";
+    char previous[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.path().string().c_str()));
+    RemoveSelfUpdateLeftovers();
+    RemoveSelfUpdateLeftovers();  // nothing left to delete: no error
+    SetCurrentDirectoryA(previous);
+    EXPECT_FALSE(std::filesystem::exists(folder / "del.bat"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "starter_nowy"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "keep.txt"));
+}
+
+// The restart script beside the program runs at the end of a run, whether or not an
+// update took place in it, and the program does not wait for it.
+TEST(LifeCycleFiles, TheRestartScriptBesideTheProgramIsRun) {
+    char module[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
+    const std::filesystem::path script = std::filesystem::path(std::string(module, length)).parent_path() / "del.bat";
+    ASSERT_FALSE(std::filesystem::exists(script)) << "a restart script is already there";
+    EXPECT_EQ(RunRestartScript(), "") << "no script, nothing to run";
+
+    vantora::test::TestFolder folder;
+    const std::filesystem::path marker = folder / "ran.txt";
+    std::ofstream(script) << "@echo ran> \"" << marker.string() << "\"\r\n";
+    EXPECT_EQ(RunRestartScript(), script.string());
+    const bool ran = PumpUntil([&] { return std::filesystem::exists(marker); }, 60000);
+    std::error_code ignored;
+    std::filesystem::remove(script, ignored);
+    EXPECT_TRUE(ran) << "the script did not run";
 }
 
 }  // namespace

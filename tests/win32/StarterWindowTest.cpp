@@ -278,6 +278,16 @@ TEST_F(StarterWindow, AFloodOfProgressLeavesTheUiQueueBoundedAndShowsTheLastValu
     EXPECT_EQ(starter->GaugeOf(Element::Image_Plik).Gauge().MaxValue(), kReads);
 }
 
+// The gauges compose on every end of their range, also while the window is minimised.
+TEST_F(StarterWindow, ComposesWhileMinimised) {
+    ShowWindow(starter->Handle(), SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(IsIconic(starter->Handle()));
+    const auto before = starter->Compositions();
+    EXPECT_NO_THROW(starter->Compose());
+    EXPECT_EQ(starter->Compositions(), before + 1);
+}
+
 TEST_F(StarterWindow, StepsSetTheValueBeforeTheMaximum) {
     // (5, 10) after (3, 3): the value 5 is clamped to the old maximum 3 first, so 3 of 10
     // shows (30%), not 5 of 10 (50%).

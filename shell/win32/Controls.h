@@ -1,6 +1,6 @@
 #pragma once
 // The elements of the main window as virtual controls: they live inside the one layered
-// window, hit-test themselves and paint into the bar's bitmap. Positions are relative
+// window and paint into the bar's bitmap (the event manager hit-tests them). Positions are relative
 // to the parent (a panel, or the window when the parent is null), as in the design.
 #include <windows.h>
 
@@ -52,8 +52,9 @@ public:
     bool Contains(POINT windowPoint) const;
     bool ShownOnScreen() const;
 
-    // Events; any may be empty. Down and up come for every button, click only for a left
-    // press released over the control, before its up.
+    // Events; any may be empty. Routed by the event manager: down and up come for every
+    // button, click only for a left press released over the control, before its up, and
+    // never for the second press of a double-click.
     std::function<void(MouseButton)> onMouseDown;
     std::function<void(MouseButton)> onMouseUp;
     std::function<void()> onMouseEnter;

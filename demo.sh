@@ -9,6 +9,9 @@ root=$(pwd)
 
 bash scripts/setup.sh
 
+# No desktop entries from the demo prefix's shortcuts (Wine's menu builder stays off).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
 build="$root/build/demo"
 prefix="$build/wineprefix"
 exe="$build/shell/Tirnavel Vantora - Starter.exe"

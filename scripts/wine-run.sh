@@ -13,7 +13,9 @@ if [ "${1:-}" = "--prefix" ]; then prefix="$2"; shift 2; fi
 
 export WINEPREFIX="$prefix" WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# Wine's menu builder would turn shortcuts the program saves into desktop entries in the
+# Linux user's home; it stays off so nothing a run does lands outside the prefix.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
 
 . "$(dirname "$0")/xvfb.sh"
 trap stop_xvfb EXIT

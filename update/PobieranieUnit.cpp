@@ -16,12 +16,14 @@ std::string OpisKrokow(std::int32_t done, std::int32_t total) {
     return std::to_string(done) + " of " + std::to_string(total) + " steps (" + std::to_string(percent) + "%)";
 }
 
-std::future<void> TPobieranie::Wznow(std::unique_ptr<TPobieranie> worker) {
+std::future<void> TPobieranie::Wznow(std::shared_ptr<TPobieranie> worker, std::shared_ptr<void> keepAlive) {
     std::promise<void> finished;
     std::future<void> result = finished.get_future();
-    std::thread([self = std::move(worker), done = std::move(finished)]() mutable {
+    std::thread([self = std::move(worker), keep = std::move(keepAlive), done = std::move(finished)]() mutable {
         self->Execute();
+        // The worker goes before what it talks to.
         self.reset();
+        keep.reset();
         done.set_value();
     }).detach();
     return result;

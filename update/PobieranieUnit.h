@@ -2,9 +2,14 @@
 //
 // Contract:
 // - Created suspended (the constructor starts nothing), given its mode in `tryb`, then
-//   handed to Wznow, which starts a detached thread that owns and finally deletes it.
-//   Nobody waits for it; the returned future (ready once the worker is gone) exists for
-//   tests.
+//   handed to Wznow, which starts a detached thread that shares the worker with the
+//   caller (the window keeps its latest worker, the one reference) and drops it at the
+//   end of the run: the worker is freed once it has ended and the caller let go of it.
+//   Nobody waits for it; the returned future (ready once the thread has dropped the
+//   worker and `keepAlive`) exists for tests.
+// - `keepAlive` is held by the thread until the worker's run has ended and the thread
+//   has dropped the worker: the window passes the contract the worker talks to, so the
+//   contract outlives the window when the worker does.
 // - The thread body runs exactly one phase: "Serwer Aktualizacji" -> SprawdzSerwer,
 //   "Instaluj" -> RozpocznijInstalacje, "Napraw" -> NaprawPliki (exact, case-sensitive);
 //   any other mode does nothing. No exception leaves the thread: one that escapes a
@@ -50,7 +55,7 @@ public:
 
     std::string tryb;
 
-    static std::future<void> Wznow(std::unique_ptr<TPobieranie> worker);
+    static std::future<void> Wznow(std::shared_ptr<TPobieranie> worker, std::shared_ptr<void> keepAlive = {});
 
     // The thread body; public so a test can run a worker on its own thread.
     void Execute();

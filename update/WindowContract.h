@@ -5,6 +5,12 @@
 //   the UI thread, in the order the calls were made. Calls marked "synchronised" return
 //   only after the UI thread has done the work (and pass its exceptions back to the
 //   worker); the others may return before the change is made.
+// - UstawPlikValue and UstawPredkosc come with every read of a download (200,000 times
+//   for 200 MB in 1 KB reads): the implementation may skip their intermediate values,
+//   so the UI thread's queue does not grow with them, but shows the latest one and
+//   never shows one out of order with the other calls.
+// - The implementation outlives every worker that talks to it: the window shares it
+//   with the thread of each worker it starts.
 // - The worker never reads the window back except through StanKrokow, once, before its
 //   first step change; afterwards it counts from what it set itself.
 #pragma once

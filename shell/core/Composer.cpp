@@ -117,4 +117,28 @@ void Composer::Blend(std::span<std::uint8_t> out, const PlacedPicture& placed) c
     }
 }
 
+void BlendOntoOpaque(std::span<std::uint8_t> surface, int width, int height, std::ptrdiff_t stride,
+                     const PlacedPicture& placed, int visibleWidth, int visibleHeight) {
+    if (width < 0 || height < 0 || stride < static_cast<std::ptrdiff_t>(width) * 4 ||
+        (height > 0 && surface.size() < static_cast<std::size_t>(stride) * (height - 1) + std::size_t(width) * 4)) {
+        throw std::invalid_argument("the surface is smaller than its size says");
+    }
+    if (placed.picture == nullptr || placed.picture->Empty()) return;
+    const Picture& picture = *placed.picture;
+    const int x0 = std::max(placed.left, 0);
+    const int y0 = std::max(placed.top, 0);
+    const int x1 = std::min({placed.left + std::min(picture.width, visibleWidth), width});
+    const int y1 = std::min({placed.top + std::min(picture.height, visibleHeight), height});
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* dst =
+            surface.data() + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x0) * 4;
+        for (int x = x0; x < x1; ++x, dst += 4) {
+            const std::uint8_t* src = picture.At(x - placed.left, y - placed.top);
+            for (int channel = 0; channel < 3; ++channel)
+                dst[channel] = BlendChannel(src[3], src[2 - channel], 255, dst[channel]);
+            dst[3] = 255;
+        }
+    }
+}
+
 }  // namespace vantora::shell

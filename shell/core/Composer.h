@@ -64,6 +64,15 @@ private:
     std::vector<std::uint8_t> premultipliedFrame_;
 };
 
+// Blends a picture into a panel's own rendering (an opaque BGRX surface of `width` x
+// `height`, top-down rows `stride` bytes apart) at the picture's place in that panel, by
+// the rule of Compose for an opaque destination (d = 255). At most `visibleWidth` x
+// `visibleHeight` of the picture's top-left part shows (a gauge narrower than its
+// picture shows its fill only). Clipped to the surface; alpha becomes 255. Throws
+// std::invalid_argument when the surface is smaller than its size says.
+void BlendOntoOpaque(std::span<std::uint8_t> surface, int width, int height, std::ptrdiff_t stride,
+                     const PlacedPicture& placed, int visibleWidth, int visibleHeight);
+
 // The per-pixel rules, exposed for tests and for callers blending single pixels.
 std::uint8_t PremultiplyChannel(std::uint8_t channel, std::uint8_t alpha);
 std::uint8_t BlendChannel(std::uint8_t c, std::uint8_t s, std::uint8_t d, std::uint8_t base);

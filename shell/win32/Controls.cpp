@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Win32Error.h"
+#include "Win32Handles.h"
 
 #include <map>
 #include <mutex>
@@ -53,12 +54,8 @@ void Image::SetPicture(Picture picture) {
 Label::Label(std::string name, Panel* parent, int left, int top, int width, int height, const shell::LabelStyle& style)
     : Control(std::move(name), parent, left, top, width, height), style_(style) {}
 
-Label::~Label() {
-    if (font_ != nullptr) DeleteObject(font_);
-}
-
 HFONT Label::Font() {
-    if (font_ == nullptr) {
+    if (!font_) {
         LOGFONTA description{};
         description.lfHeight = -style_.fontPixels;
         description.lfWeight = FW_NORMAL;
@@ -69,10 +66,10 @@ HFONT Label::Font() {
         description.lfPitchAndFamily = DEFAULT_PITCH | FF_ROMAN;
         const std::string face = ResolveFontFace(std::string(style_.fontFace));
         lstrcpynA(description.lfFaceName, face.c_str(), LF_FACESIZE);
-        font_ = CreateFontIndirectA(&description);
-        if (font_ == nullptr) ThrowLastError("Creating the font of " + Name());
+        font_ = GdiObject<HFONT>(CreateFontIndirectA(&description));
+        if (!font_) ThrowLastError("Creating the font of " + Name());
     }
-    return font_;
+    return font_.Get();
 }
 
 void Label::SetCaption(std::string caption) {
@@ -82,15 +79,15 @@ void Label::SetCaption(std::string caption) {
 
 void Label::AdjustSize() {
     if (!style_.autoSize) return;
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return;
-    const HGDIOBJ previous = SelectObject(screen, Font());
     RECT extent{0, 0, 0, 0};
-    // An empty caption still takes one line's height, as a label does.
-    DrawTextA(screen, caption_.empty() ? " " : caption_.c_str(), -1, &extent,
-              DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
+    {
+        const ScreenDC screen;
+        if (!screen) return;
+        const Selection font(screen.Get(), Font());
+        // An empty caption still takes one line's height, as a label does.
+        DrawTextA(screen.Get(), caption_.empty() ? " " : caption_.c_str(), -1, &extent,
+                  DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    }
     const int width = caption_.empty() ? 0 : extent.right;
     const int right = Left() + Width();
     const int left = style_.align == shell::TextAlign::Right ? right - width : Left();
@@ -100,14 +97,14 @@ void Label::AdjustSize() {
 void Label::Paint(HDC dc, POINT origin) {
     if (!Visible() || caption_.empty()) return;
     RECT box{origin.x + Left(), origin.y + Top(), origin.x + Left() + Width(), origin.y + Top() + Height()};
-    UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_TOP | DT_NOCLIP;
+    // Clipped to its own rectangle: a long status must not spill over its neighbours.
+    UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_TOP;
     if (style_.align == shell::TextAlign::Centre) format |= DT_CENTER;
     if (style_.align == shell::TextAlign::Right) format |= DT_RIGHT;
-    const HGDIOBJ previous = SelectObject(dc, Font());
+    const Selection font(dc, Font());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(style_.colour.red, style_.colour.green, style_.colour.blue));
     DrawTextA(dc, caption_.c_str(), -1, &box, format);
-    SelectObject(dc, previous);
 }
 
 namespace {
@@ -134,18 +131,17 @@ std::string ResolveFontFace(const std::string& wanted) {
     static std::map<std::string, std::string> resolved;
     std::lock_guard lock(mutex);
     if (const auto known = resolved.find(wanted); known != resolved.end()) return known->second;
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return wanted;
+    const ScreenDC screen;
+    if (!screen) return wanted;
     std::string chosen = wanted;
-    if (!FaceInstalled(screen, wanted)) {
+    if (!FaceInstalled(screen.Get(), wanted)) {
         for (const char* face : kSerifFallbacks) {
-            if (FaceInstalled(screen, face)) {
+            if (FaceInstalled(screen.Get(), face)) {
                 chosen = face;
                 break;
             }
         }
     }
-    ReleaseDC(nullptr, screen);
     resolved.emplace(wanted, chosen);
     return chosen;
 }

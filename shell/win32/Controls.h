@@ -1,6 +1,6 @@
 #pragma once
 // The elements of the main window as virtual controls: they live inside the one layered
-// window, hit-test themselves and paint into the bar's bitmap. Positions are relative
+// window and paint into the bar's bitmap (the event manager hit-tests them). Positions are relative
 // to the parent (a panel, or the window when the parent is null), as in the design.
 #include <windows.h>
 
@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "EventManager.h"
 #include "Layout.h"
 #include "Picture.h"
+#include "Win32Handles.h"
 
 namespace vantora::win32 {
 
 using Picture = shell::Picture;
 
-enum class MouseButton { Left, Right, Middle };
+using MouseButton = shell::MouseButton;
 
 class Panel;
 
@@ -50,8 +52,9 @@ public:
     bool Contains(POINT windowPoint) const;
     bool ShownOnScreen() const;
 
-    // Events; any may be empty. Down and up come for every button, click only for a left
-    // press released over the control, before its up.
+    // Events; any may be empty. Routed by the event manager: down and up come for every
+    // button, click only for a left press released over the control, before its up, and
+    // never for the second press of a double-click.
     std::function<void(MouseButton)> onMouseDown;
     std::function<void(MouseButton)> onMouseUp;
     std::function<void()> onMouseEnter;
@@ -93,7 +96,6 @@ private:
 class Label : public Control {
 public:
     Label(std::string name, Panel* parent, int left, int top, int width, int height, const shell::LabelStyle& style);
-    ~Label() override;
     const std::string& Caption() const { return caption_; }
     // Auto-sized labels grow from their anchored edge (right edge when right-aligned).
     void SetCaption(std::string caption);
@@ -106,7 +108,7 @@ private:
     void AdjustSize();
     shell::LabelStyle style_;
     std::string caption_;
-    HFONT font_ = nullptr;
+    GdiObject<HFONT> font_;
 };
 
 // The face used for a wanted face: itself when installed, otherwise the nearest serif

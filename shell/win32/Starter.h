@@ -1,42 +1,61 @@
 #pragma once
-// TStarter: the launcher's only window. One layered top-level window whose elements are
-// virtual controls (Controls.h) built from the element table of Layout.h; it owns the
-// process-wide state's UI side, composes its look with UpdateLayeredWindow and routes
-// mouse input to the element under the cursor. Everything here runs on the UI thread;
-// other threads reach it only through Dispatcher().
+// TStarter: the launcher's only window, as its element table and its handlers. The
+// elements are virtual controls (Controls.h) built from Layout.h's table; the window's
+// system side is MainWindow, mouse input is routed by the portable EventManager, the
+// look is composed by StarterPainter. Everything here runs on the UI thread; the update
+// worker reaches it only through Contract(), which hands its calls to this thread.
+//
+// Life of the update worker: the window keeps the worker it started last (the one
+// reference) and never waits for it; the worker's thread holds it too, so it is freed
+// once it has ended and the window has let go of it. The contract the worker
+// talks to is owned by the window and shared with each running worker, so it outlives
+// both; once the window is gone it drops updates.
 #include <windows.h>
 
 #include <array>
-#include <chrono>
-#include <cstdio>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "Composer.h"
 #include "Controls.h"
+#include "EventManager.h"
 #include "GaugeView.h"
 #include "Layout.h"
+#include "MainWindow.h"
+#include "StarterPainter.h"
 #include "UiDispatcher.h"
 #include "WindowContract.h"
+
+namespace vantora::update {
+class TPobieranie;
+}
 
 namespace vantora::win32 {
 
 class StarterWindowContract;
 
-class TStarter {
+class TStarter final : private shell::ElementTree, private shell::PointerSink, private MainWindowOwner {
 public:
+    struct Hooks {
+        // Runs before each creation step (1 to 9); a test makes a step fail by throwing.
+        std::function<void(int step)> beforeCreationStep;
+    };
+
     // Creates the window, runs the creation steps and shows it. Throws Win32Error when
-    // the window itself cannot be made; errors of the creation steps are shown in a
-    // message box and leave the window open (the remaining steps do not run).
-    explicit TStarter(HINSTANCE instance);
-    ~TStarter();
+    // the window itself cannot be made; an error of a creation step is shown in a
+    // message box and leaves the window open (the remaining steps do not run).
+    explicit TStarter(HINSTANCE instance, Hooks hooks = {});
+    ~TStarter() override;
     TStarter(const TStarter&) = delete;
     TStarter& operator=(const TStarter&) = delete;
 
-    HWND Handle() const { return window_; }
-    // What the update worker talks to; lives until the process ends.
+    HWND Handle() const { return window_.Handle(); }
+    // What the update worker talks to.
     update::WindowContract& Contract();
     const std::shared_ptr<UiDispatcher>& Dispatcher() const { return dispatcher_; }
+    // The update worker this window started last; empty before the first.
+    const std::shared_ptr<update::TPobieranie>& Worker() const { return worker_; }
 
     Control& ControlOf(shell::Element element) { return *controls_.at(static_cast<size_t>(element)); }
     Image& ImageOf(shell::Element element);
@@ -50,6 +69,8 @@ public:
     // Painting: the paint handler makes the window layered, then composes it.
     void FormPaint();
     void Compose();
+    // What a composition shows: the frame, the bar and the free-standing pictures.
+    PaintScene Scene();
     // Asks for a paint event (the element changes of the design repaint the window).
     void Invalidate();
 
@@ -62,7 +83,7 @@ public:
     void Instaluj();
     void Start();
     void Napraw();
-    void Image_TloMouseDown(MouseButton button);
+    void Image_TloMouseDown(shell::MouseButton button);
 
     // The window side of the update worker's operations (UI thread).
     void UstawStatus(const std::string& text);
@@ -75,46 +96,47 @@ public:
     void SetStartState();
     bool FormCloseQuery();
 
-    // Milliseconds of every composition so far (for the timing log of the tests).
-    double LastCompositionMilliseconds() const { return lastCompositionMs_; }
+    double LastCompositionMilliseconds() const { return painter_.LastCompositionMilliseconds(); }
+    std::uint64_t Compositions() const { return painter_.Compositions(); }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK HandOffProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // shell::ElementTree
+    shell::Bounds CurrentBounds(shell::Element element) const override;
+    bool Visible(shell::Element element) const override;
+    bool Enabled(shell::Element element) const override;
+    // shell::PointerSink
+    void MouseDown(shell::Element element, shell::MouseButton button) override;
+    void MouseUp(shell::Element element, shell::MouseButton button) override;
+    void MouseEnter(shell::Element element) override;
+    void MouseLeave(shell::Element element) override;
+    bool Click(shell::Element element) override;
+    // MainWindowOwner
+    void OnPaint() override;
+    void OnCloseRequest() override;
+    void OnDestroy() override;
 
+    const Control& ControlOf(shell::Element element) const { return *controls_.at(static_cast<size_t>(element)); }
     void BuildElements();
     void WireHandlers();
     void FormCreate();
     void FormDestroy();
     void CreateSteps();
     void StartUpdateWorker(const std::string& mode);
-
-    Control* ControlAt(POINT windowPoint, bool allowDisabled) const;
-    void OnMouseMove(POINT point);
-    void OnMouseLeave();
-    void OnButtonDown(MouseButton button, POINT point);
-    void OnButtonUp(MouseButton button, POINT point);
     bool ApplicationActive() const;
-    void RenderBar(HDC dc, uint8_t* bits);
 
     HINSTANCE instance_;
-    HWND window_ = nullptr;
-    std::shared_ptr<UiDispatcher> dispatcher_;
-    StarterWindowContract* contract_ = nullptr;
+    Hooks hooks_;
     std::array<std::unique_ptr<Control>, 22> controls_{};
-    std::unique_ptr<shell::Composer> composer_;
-    std::string composerFrame_;
     std::unique_ptr<GaugeView> gaugeFile_;
     std::unique_ptr<GaugeView> gaugeTotal_;
-    Control* hovered_ = nullptr;
-    Control* captured_ = nullptr;
-    bool trackingLeave_ = false;
+    StarterPainter painter_;
+    shell::EventManager events_{*this, *this};
+    MainWindow window_;
+    std::shared_ptr<UiDispatcher> dispatcher_;
+    std::shared_ptr<StarterWindowContract> contract_;
+    std::shared_ptr<update::TPobieranie> worker_;
     bool paintRequested_ = false;
     bool composedSinceRequest_ = true;
-    double lastCompositionMs_ = 0.0;
-    std::chrono::steady_clock::time_point lastComposition_{};  // read by the gauges' 10 ms rule
-    std::FILE* timingLog_ = nullptr;
 };
 
 }  // namespace vantora::win32

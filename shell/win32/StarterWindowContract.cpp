@@ -8,8 +8,17 @@ namespace vantora::win32 {
 
 using shell::Element;
 
+namespace {
+enum ProgressChannel : std::size_t { kFileValue, kTransferLabel, kProgressChannels };
+}
+
 StarterWindowContract::StarterWindowContract(std::shared_ptr<UiDispatcher> dispatcher, TStarter* window)
-    : dispatcher_(std::move(dispatcher)), window_(window), owner_(nullptr) {}
+    : dispatcher_(std::move(dispatcher)),
+      sequencer_(
+          [dispatcher = dispatcher_.get()](shell::UpdateSequencer::Task task) { dispatcher->Post(std::move(task)); },
+          kProgressChannels),
+      window_(window),
+      owner_(nullptr) {}
 
 void StarterWindowContract::Detach() {
     window_ = nullptr;
@@ -18,7 +27,14 @@ void StarterWindowContract::Detach() {
 
 template <typename Change>
 void StarterWindowContract::Post(Change change) {
-    dispatcher_->Post([this, change = std::move(change)] {
+    sequencer_.Post([this, change = std::move(change)] {
+        if (window_ != nullptr && window_->Handle() != nullptr) change(*window_);
+    });
+}
+
+template <typename Change>
+void StarterWindowContract::PostLatest(std::size_t channel, Change change) {
+    sequencer_.Latest(channel, [this, change = std::move(change)] {
         if (window_ != nullptr && window_->Handle() != nullptr) change(*window_);
     });
 }
@@ -58,11 +74,11 @@ void StarterWindowContract::UstawPlikMaxValue(std::int32_t maxValue) {
 }
 
 void StarterWindowContract::UstawPlikValue(std::int32_t value) {
-    Post([value](TStarter& window) { window.GaugeOf(Element::Image_Plik).Gauge().SetValue(value); });
+    PostLatest(kFileValue, [value](TStarter& window) { window.GaugeOf(Element::Image_Plik).Gauge().SetValue(value); });
 }
 
 void StarterWindowContract::UstawPredkosc(const std::string& text) {
-    Post([text](TStarter& window) { window.UstawPredkosc(text); });
+    PostLatest(kTransferLabel, [text](TStarter& window) { window.UstawPredkosc(text); });
 }
 
 void StarterWindowContract::UstawStanInstalacji() {

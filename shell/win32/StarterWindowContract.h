@@ -4,12 +4,19 @@
 // ZamknijOkno, UtworzSkrot and StanKrokow wait for the UI thread. Once the window is gone
 // (Detach, or the dispatcher shut down) updates are dropped, synchronised calls return
 // without effect and message boxes have no owner.
+//
+// The file gauge's value and the transfer label change with every read of a download:
+// they are coalesced (UpdateSequencer), so at most one task for them waits on the UI
+// queue, it shows their latest values, and it keeps its place among the other updates.
+// Owned by the window and shared with each running worker's thread.
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 #include "UiDispatcher.h"
+#include "UpdateSequencer.h"
 #include "WindowContract.h"
 
 namespace vantora::win32 {
@@ -43,10 +50,14 @@ private:
     // Posts `change` to run with the window on the UI thread (dropped once detached).
     template <typename Change>
     void Post(Change change);
+    // Like Post, for a high-rate value: only the latest change of `channel` is shown.
+    template <typename Change>
+    void PostLatest(std::size_t channel, Change change);
     template <typename Change>
     bool Invoke(Change change);
 
     std::shared_ptr<UiDispatcher> dispatcher_;
+    shell::UpdateSequencer sequencer_;
     TStarter* window_;  // touched on the UI thread only
     std::atomic<HWND> owner_;
 };

@@ -1,5 +1,6 @@
 #include "Win32Error.h"
 
+#include <atomic>
 #include <exception>
 
 namespace vantora::win32 {
@@ -11,7 +12,17 @@ std::string Compose(const std::string& what, DWORD code) {
     if (!system.empty()) text += ": " + system;
     return text;
 }
+
+void ShowInMessageBox(HWND owner, const std::string& text) {
+    MessageBoxA(owner, text.c_str(), "Vantora Starter", MB_OK | MB_ICONERROR);
+}
+
+std::atomic<ErrorPresenter> g_presenter{&ShowInMessageBox};
 }  // namespace
+
+ErrorPresenter SetErrorPresenter(ErrorPresenter presenter) {
+    return g_presenter.exchange(presenter != nullptr ? presenter : &ShowInMessageBox);
+}
 
 Win32Error::Win32Error(const std::string& what, DWORD code) : std::runtime_error(Compose(what, code)), code_(code) {}
 
@@ -39,7 +50,7 @@ void ReportException(HWND owner, const char* where) noexcept {
     } catch (...) {
         text = std::string("Unexpected error in ") + where + ".";
     }
-    MessageBoxA(owner, text.c_str(), "Vantora Starter", MB_OK | MB_ICONERROR);
+    g_presenter.load()(owner, text);
 }
 
 }  // namespace vantora::win32

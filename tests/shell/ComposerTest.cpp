@@ -152,5 +152,40 @@ TEST_F(SmallComposition, RejectsBadBuffers) {
     EXPECT_THROW(Composer(Picture{}), std::invalid_argument);
 }
 
+// The bar's own pictures and the window's buttons follow one rule: over an opaque frame,
+// blending into a panel's rendering gives what the composition gives.
+TEST(OpaqueBlend, MatchesTheCompositionOverAnOpaqueFrame) {
+    Picture frame = Solid(5, 4, {40, 90, 140, 255});
+    Picture button = Solid(3, 3, {0, 0, 0, 0});
+    for (int i = 0; i < 9; ++i) {
+        std::uint8_t* p = button.At(i % 3, i / 3);
+        p[0] = static_cast<std::uint8_t>(30 * i);
+        p[1] = static_cast<std::uint8_t>(255 - 20 * i);
+        p[2] = 77;
+        p[3] = static_cast<std::uint8_t>(i * 31);
+    }
+    const Composer composer(frame);
+    const PlacedPicture placed{&button, 1, 1};
+    const auto composed = composer.Compose(BarRendering{}, std::span(&placed, 1));
+    std::vector<std::uint8_t> surface = composer.Compose(BarRendering{}, {});
+    BlendOntoOpaque(surface, 5, 4, 5 * 4, placed, 3, 3);
+    EXPECT_EQ(surface, composed);
+}
+
+TEST(OpaqueBlend, ShowsOnlyTheVisiblePartAndStaysOnTheSurface) {
+    const Picture ink = Solid(4, 4, {255, 255, 255, 255});
+    std::vector<std::uint8_t> surface(6 * 3 * 4, 0);
+    BlendOntoOpaque(surface, 6, 3, 6 * 4, PlacedPicture{&ink, 1, 0}, 2, 10);  // a gauge two pixels wide
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(Pixel(surface, 6, x, y)[0], (x == 1 || x == 2) ? 255 : 0) << x << "," << y;
+        }
+    }
+    BlendOntoOpaque(surface, 6, 3, 6 * 4, PlacedPicture{&ink, -3, 2}, 4, 4);  // partly outside
+    EXPECT_EQ(Pixel(surface, 6, 0, 2)[0], 255);
+    std::vector<std::uint8_t> tooSmall(10);
+    EXPECT_THROW(BlendOntoOpaque(tooSmall, 6, 3, 6 * 4, PlacedPicture{&ink, 0, 0}, 4, 4), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace vantora::shell

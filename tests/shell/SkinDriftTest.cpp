@@ -10,6 +10,7 @@
 #include "Picture.h"
 #include "ResourceNames.h"
 #include "SkinFiles.h"
+#include "TestFolder.h"
 
 namespace vantora::skin {
 namespace {
@@ -21,25 +22,8 @@ std::vector<std::uint8_t> ReadAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = fs::temp_directory_path() / ("vantora-skin-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST(SkinDrift, CommittedFilesAreTheGeneratorsOutput) {
-    TempFolder folder;
+    test::TestFolder folder;
     WriteSkin(folder.path());
     const fs::path committed = VANTORA_SKIN_DIR;
     std::set<std::string> generated;

@@ -5,13 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Controls.h"
 #include "InstanceHandoff.h"
+#include "LifeCycleFiles.h"
+#include "Layout.h"
+#include "TestFolder.h"
 #include "PictureResources.h"
 #include "UiDispatcher.h"
 #include "Win32Error.h"
@@ -128,6 +136,78 @@ TEST(Pictures, AnUnknownNameRaisesTheFixedMessage) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "The png image could not be loaded from the resource ID.");
     }
+}
+
+// A fixed-size label draws only inside its own rectangle, whatever its text.
+TEST(LabelPainting, AFixedSizeLabelIsClippedToItsRectangle) {
+    using vantora::shell::Element;
+    const std::string longStatus = "Downloading " + std::string(30, 'W') + "\\data\\maps\\very\\deep\\folder.dat";
+    for (Element element : {Element::Label_Status, Element::Label_Wersja}) {
+        const vantora::shell::ElementInfo& info = vantora::shell::Info(element);
+        const vantora::shell::Bounds& b = info.bounds;
+        Label label(std::string(info.name), nullptr, b.left, b.top, b.width, b.height, *vantora::shell::Label(element));
+        label.SetCaption(longStatus);
+
+        constexpr int kWidth = 703, kHeight = 88;  // the bar
+        BITMAPINFO bitmapInfo{};
+        bitmapInfo.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateDIBSection(dc, &bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        const HGDIOBJ previous = SelectObject(dc, bitmap);
+        std::memset(bits, 0, kWidth * kHeight * 4);
+        label.Paint(dc, POINT{0, 0});
+        GdiFlush();
+        int inside = 0, outside = 0;
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if ((pixels[y * kWidth + x] & 0xFFFFFF) == 0) continue;
+                const bool within = x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height;
+                ++(within ? inside : outside);
+            }
+        }
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        EXPECT_GT(inside, 0) << info.name << " drew nothing";
+        EXPECT_EQ(outside, 0) << info.name << " drew outside its rectangle";
+    }
+}
+
+// What a self-update leaves in the current directory goes at the next start; nothing else.
+TEST(LifeCycleFiles, LeftoversOfASelfUpdateAreRemovedFromTheCurrentDirectory) {
+    vantora::test::TestFolder folder;
+    for (const char* name : {"del.bat", "starter_nowy", "keep.txt"}) std::ofstream(folder / name) << "x";
+    char previous[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.path().string().c_str()));
+    RemoveSelfUpdateLeftovers();
+    RemoveSelfUpdateLeftovers();  // nothing left to delete: no error
+    SetCurrentDirectoryA(previous);
+    EXPECT_FALSE(std::filesystem::exists(folder / "del.bat"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "starter_nowy"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "keep.txt"));
+}
+
+// The restart script beside the program runs at the end of a run, whether or not an
+// update took place in it, and the program does not wait for it.
+TEST(LifeCycleFiles, TheRestartScriptBesideTheProgramIsRun) {
+    char module[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
+    const std::filesystem::path script = std::filesystem::path(std::string(module, length)).parent_path() / "del.bat";
+    ASSERT_FALSE(std::filesystem::exists(script)) << "a restart script is already there";
+    EXPECT_EQ(RunRestartScript(), "") << "no script, nothing to run";
+
+    vantora::test::TestFolder folder;
+    const std::filesystem::path marker = folder / "ran.txt";
+    std::ofstream(script) << "@echo ran> \"" << marker.string() << "\"\r\n";
+    EXPECT_EQ(RunRestartScript(), script.string());
+    const bool ran = PumpUntil([&] { return std::filesystem::exists(marker); }, 60000);
+    std::error_code ignored;
+    std::filesystem::remove(script, ignored);
+    EXPECT_TRUE(ran) << "the script did not run";
 }
 
 }  // namespace

@@ -12,13 +12,17 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "InstanceHandoff.h"
 #include "Layout.h"
+#include "PobieranieUnit.h"
 #include "Starter.h"
+#include "Win32Error.h"
 
 using namespace vantora::win32;
 using vantora::shell::Element;
+namespace shell = vantora::shell;
 
 namespace {
 
@@ -135,6 +139,26 @@ TEST_F(StarterWindow, MouseEventsSetTheTabledPictures) {
     }
 }
 
+// A double-click arrives as press, release, double-click message, release: the second
+// press changes the picture like any press but is no second click.
+TEST_F(StarterWindow, ADoubleClickIsTwoPressesButOneClick) {
+    int clicks = 0;
+    starter->ControlOf(Element::Image_Strona).onClick = [&] { ++clicks; };
+    const POINT at = Centre(Element::Image_Strona);
+    Send(WM_LBUTTONDOWN, at, MK_LBUTTON);
+    Send(WM_LBUTTONUP, at);
+    EXPECT_EQ(clicks, 1);
+    Send(WM_LBUTTONDBLCLK, at, MK_LBUTTON);
+    EXPECT_EQ(PictureOf(Element::Image_Strona), "website_Down");
+    Send(WM_LBUTTONUP, at);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(PictureOf(Element::Image_Strona), "website_Over");
+    // The next single press is a click again.
+    Send(WM_LBUTTONDOWN, at, MK_LBUTTON);
+    Send(WM_LBUTTONUP, at);
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(StarterWindow, WorkerSwitchesPickTheHoverPictureOnlyUnderARestingMouse) {
     const struct {
         const char* what;
@@ -188,21 +212,158 @@ TEST_F(StarterWindow, WorkerUpdatesArriveInOrderAndAreDroppedOnceTheWindowIsGone
     OnWorkerThread([&] {
         for (int i = 0; i <= 50; ++i) contract.UstawStatus("status " + std::to_string(i));
         contract.UstawPredkosc("12 KB");
+        contract.UstawKroki(2, 7, "2 of 7 steps");
+        contract.UstawPlikMaxValue(200);
+        contract.UstawPlikValue(50);
     });
-    EXPECT_EQ(starter->LabelOf(Element::Label_Status).Caption(), "status 50");
-    EXPECT_EQ(starter->LabelOf(Element::Label_Predkosc).Caption(), "12 KB");
+    const shell::Gauge& total = starter->GaugeOf(Element::Image_Wszystko).Gauge();
+    const shell::Gauge& file = starter->GaugeOf(Element::Image_Plik).Gauge();
+    auto expectShownBeforeTheEnd = [&](const char* when) {
+        EXPECT_EQ(starter->LabelOf(Element::Label_Status).Caption(), "status 50") << when;
+        EXPECT_EQ(starter->LabelOf(Element::Label_Predkosc).Caption(), "12 KB") << when;
+        EXPECT_EQ(starter->LabelOf(Element::Label_Pobrane).Caption(), "2 of 7 steps") << when;
+        EXPECT_EQ(total.Value(), 2) << when;
+        EXPECT_EQ(total.MaxValue(), 7) << when;
+        EXPECT_EQ(file.Value(), 50) << when;
+        EXPECT_EQ(file.MaxValue(), 200) << when;
+    };
+    expectShownBeforeTheEnd("before the window closed");
 
-    // Updates queued when the window closes are discarded, later calls do nothing.
+    // Updates queued when the window closes are discarded, later calls do nothing, and the
+    // synchronised read no longer reaches the gauge.
     contract.UstawStatus("queued while closing");
     DestroyWindow(starter->Handle());
     vantora::update::Kroki seen{-1, -1};
     OnWorkerThread([&] {
         contract.UstawStatus("after the end");
+        contract.UstawKroki(5, 9, "5 of 9 steps");
+        contract.UstawPlikMaxValue(300);
+        contract.UstawPlikValue(250);
+        contract.UstawPredkosc("99 KB");
+        contract.UstawStanStartu();
         contract.ZamknijOkno();
         seen = contract.StanKrokow();
     });
-    EXPECT_EQ(seen.value, 0);
-    EXPECT_EQ(seen.maxValue, 100);
+    expectShownBeforeTheEnd("after the window closed");
+    EXPECT_FALSE(starter->ImageOf(Element::Image_Start).Enabled());
+    EXPECT_EQ(seen.value, 0) << "read from a window that is gone";
+    EXPECT_EQ(seen.maxValue, 100) << "read from a window that is gone";
+}
+
+// 200 MB in 1 KB reads: the file gauge and the transfer label change 200,000 times each.
+TEST_F(StarterWindow, AFloodOfProgressLeavesTheUiQueueBoundedAndShowsTheLastValues) {
+    vantora::update::WindowContract& contract = starter->Contract();
+    constexpr int kReads = 200000;
+    size_t pendingAfterTheFlood = 0;
+    // The UI thread does not run while the worker floods it.
+    std::thread worker([&] {
+        contract.UstawPlikMaxValue(kReads);
+        for (int read = 1; read <= kReads; ++read) {
+            contract.UstawPlikValue(read);
+            contract.UstawPredkosc(std::to_string(read) + " KB");
+        }
+        pendingAfterTheFlood = starter->Dispatcher()->PendingForTest();
+        contract.UstawStatus("Download finished");
+        contract.UstawPlikValue(0);
+    });
+    worker.join();
+    EXPECT_EQ(pendingAfterTheFlood, 2u) << "the maximum, then one task for all the progress";
+    // The status closes that batch: the value after it waits in a task of its own behind it.
+    EXPECT_EQ(starter->Dispatcher()->PendingForTest(), 4u);
+    Pump();
+    EXPECT_EQ(starter->LabelOf(Element::Label_Predkosc).Caption(), std::to_string(kReads) + " KB");
+    EXPECT_EQ(starter->LabelOf(Element::Label_Status).Caption(), "Download finished");
+    // The value set after the status came after it, not merged into the earlier batch.
+    EXPECT_EQ(starter->GaugeOf(Element::Image_Plik).Gauge().Value(), 0);
+    EXPECT_EQ(starter->GaugeOf(Element::Image_Plik).Gauge().MaxValue(), kReads);
+}
+
+// The gauges compose on every end of their range, also while the window is minimised.
+TEST_F(StarterWindow, ComposesWhileMinimised) {
+    ShowWindow(starter->Handle(), SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(IsIconic(starter->Handle()));
+    const auto before = starter->Compositions();
+    EXPECT_NO_THROW(starter->Compose());
+    EXPECT_EQ(starter->Compositions(), before + 1);
+}
+
+TEST_F(StarterWindow, StepsSetTheValueBeforeTheMaximum) {
+    // (5, 10) after (3, 3): the value 5 is clamped to the old maximum 3 first, so 3 of 10
+    // shows (30%), not 5 of 10 (50%).
+    starter->UstawKroki(3, 3, "3 of 3 steps (100%)");
+    starter->UstawKroki(5, 10, "5 of 10 steps (50%)");
+    const shell::Gauge& total = starter->GaugeOf(Element::Image_Wszystko).Gauge();
+    EXPECT_EQ(total.Value(), 3);
+    EXPECT_EQ(total.MaxValue(), 10);
+    EXPECT_EQ(starter->ImageOf(Element::Image_Wszystko).Width(), 8 + 198);  // 30% of 661 = 198.3
+}
+
+TEST_F(StarterWindow, TheStatusRepaintsAtOnceOtherLabelsAtTheNextPaint) {
+    Pump();
+    const auto before = starter->Compositions();
+    starter->UstawStatus("Checking files");
+    EXPECT_EQ(starter->Compositions(), before + 1);
+    starter->UstawPredkosc("5 KB");
+    EXPECT_EQ(starter->Compositions(), before + 1) << "waits for the paint event";
+    Pump();
+    EXPECT_EQ(starter->Compositions(), before + 2);
+}
+
+TEST_F(StarterWindow, TheStepsLabelGrowsToTheLeftOfAFixedRightEdge) {
+    int lastWidth = 0;
+    for (const char* text : {"1 of 3 steps (33%)", "10 of 30 steps (33%)", "1000 of 30000 steps (3%)"}) {
+        starter->UstawKroki(0, 3, text);
+        const Label& label = starter->LabelOf(Element::Label_Pobrane);
+        EXPECT_EQ(label.Left() + label.Width(), 684) << text;
+        EXPECT_GT(label.Width(), lastWidth) << text;
+        lastWidth = label.Width();
+    }
+}
+
+TEST_F(StarterWindow, FreeStandingPicturesAreBlendedAtTheirPlaces) {
+    const auto placements = FreeStandingPlacements(starter->Scene());
+    ASSERT_EQ(placements.size(), 3u);
+    const struct {
+        Element element;
+        int left, top;
+    } expected[] = {{Element::Image_Zamknij, 836, 268},
+                    {Element::Image_Minimalizuj, 816, 264},
+                    {Element::Image_Start, 406, 686}};  // Image_Start at Panel_Start's corner
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(placements[i].picture, &starter->ImageOf(expected[i].element).GetPicture()) << i;
+        EXPECT_EQ(placements[i].left, expected[i].left) << i;
+        EXPECT_EQ(placements[i].top, expected[i].top) << i;
+    }
+}
+
+std::vector<std::string> g_reportedErrors;
+void RecordError(HWND, const std::string& text) { g_reportedErrors.push_back(text); }
+
+TEST(StarterCreation, AFailingStepLeavesTheWindowOpenLoadingWithNoWorker) {
+    const ErrorPresenter previous = SetErrorPresenter(&RecordError);
+    for (int failing : {1, 4, 9}) {
+        g_reportedErrors.clear();
+        TStarter::Hooks hooks;
+        hooks.beforeCreationStep = [failing](int step) {
+            if (step == failing) throw std::runtime_error("step " + std::to_string(step) + " failed");
+        };
+        auto starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr), hooks);
+        Pump();
+        EXPECT_TRUE(IsWindowVisible(starter->Handle())) << failing;
+        EXPECT_EQ(g_reportedErrors, std::vector<std::string>{"step " + std::to_string(failing) + " failed"});
+        EXPECT_EQ(starter->LabelOf(Element::Label_Status).Caption(), "Loading...") << failing;
+        EXPECT_FALSE(starter->ImageOf(Element::Image_Start).Enabled()) << failing;
+        EXPECT_FALSE(starter->ImageOf(Element::Image_Napraw).Enabled()) << failing;
+        EXPECT_EQ(starter->Worker(), nullptr) << failing;
+        starter.reset();
+        Pump();
+    }
+    SetErrorPresenter(previous);
+    // Without a failure the start-up check's worker is kept.
+    auto starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr));
+    EXPECT_NE(starter->Worker(), nullptr);
+    EXPECT_EQ(starter->Worker()->tryb, "Serwer Aktualizacji");
 }
 
 TEST_F(StarterWindow, AnswersCopyDataWith2006) {
@@ -213,15 +374,6 @@ TEST_F(StarterWindow, AnswersCopyDataWith2006) {
     char unterminated[4] = {'a', 'b', 'c', 'd'};
     COPYDATASTRUCT short_record{0, 2, unterminated};
     EXPECT_EQ(SendMessageA(starter->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&short_record)), 2006);
-}
-
-TEST_F(StarterWindow, ReportsTheTimePerComposition) {
-    constexpr int kRuns = 40;
-    const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) starter->Compose();
-    const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    std::printf("[ figure   ] composition of the 970x780 window: %.2f ms per run (%d runs)\n", total / kRuns, kRuns);
-    RecordProperty("compose_ms", std::to_string(total / kRuns));
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ LABEL_VERSION = (PANEL[0] + 180, PANEL[1] + 62, 345, 14)
 BAR_SAMPLE = (PANEL[0] + 300, PANEL[1] + 8)  # bar background, under no label
 DRAG_POINT = (PANEL[0] + 5, PANEL[1] + 40)   # Image_Tlo and nothing above it
 BACKDROPS = ("#20C040", "#C04020")
+# Shortcuts the program saves must stay inside the prefix: Wine's menu builder is off.
+MENU_BUILDER_OFF = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 
 class Failure(Exception):
@@ -94,20 +96,29 @@ def picture_alpha(skin, name):
     """Alpha plane of a skin picture as (width, bytes)."""
     path = os.path.join(skin, name + ".png")
     size = run(["identify", "-format", "%w %h", path]).stdout.split()
-    data = subprocess.run(["convert", path, "-alpha", "extract", "-depth", "8", "gray:-"], capture_output=True).stdout
-    return int(size[0]), data
+    result = subprocess.run(["convert", path, "-alpha", "extract", "-depth", "8", "gray:-"], capture_output=True)
+    if len(size) != 2 or result.returncode != 0 or len(result.stdout) != int(size[0]) * int(size[1]):
+        raise Failure(f"could not read the alpha plane of {path} (exit {result.returncode})")
+    return int(size[0]), result.stdout
 
 
 def picture_rgb(skin, name, left, top, width, height):
     path = os.path.join(skin, name + ".png")
-    return subprocess.run(
+    result = subprocess.run(
         ["convert", path, "-background", "black", "-alpha", "remove", "-crop", f"{width}x{height}+{left}+{top}",
-         "+repage", "-depth", "8", "rgb:-"], capture_output=True).stdout
+         "+repage", "-depth", "8", "rgb:-"], capture_output=True)
+    if result.returncode != 0 or len(result.stdout) != width * height * 3:
+        raise Failure(f"could not read {width}x{height}+{left}+{top} of {path} (exit {result.returncode}, "
+                      f"{len(result.stdout)} bytes): {result.stderr.decode(errors='replace').strip()}")
+    return result.stdout
 
 
 def differing_pixels(a, b, threshold=40):
+    """Pixels of two equally sized RGB regions that differ by more than `threshold`."""
+    if len(a) != len(b) or len(a) == 0 or len(a) % 3 != 0:
+        raise Failure(f"cannot compare regions of {len(a)} and {len(b)} bytes")
     count = 0
-    for i in range(0, min(len(a), len(b)), 3):
+    for i in range(0, len(a), 3):
         if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > threshold:
             count += 1
     return count
@@ -154,7 +165,8 @@ class Starter:
             raise Failure(f"{error}: {' '.join(last_error)}") from None
 
     def wine(self, *args, timeout=20):
-        env = dict(self.env, WINEPREFIX=self.args.prefix, WINEARCH="win32", WINEDEBUG="-all")
+        env = dict(self.env, WINEPREFIX=self.args.prefix, WINEARCH="win32", WINEDEBUG="-all",
+                   WINEDLLOVERRIDES=MENU_BUILDER_OFF)
         return subprocess.run(["wine", *args], env=env, capture_output=True, text=True, timeout=timeout)
 
     def state(self):
@@ -327,7 +339,7 @@ def main():
     xvfb = None
     if not os.environ.get("DISPLAY"):
         xvfb, os.environ["DISPLAY"] = start_xvfb()
-    env = dict(os.environ)
+    env = dict(os.environ, WINEDLLOVERRIDES=MENU_BUILDER_OFF)
     work = tempfile.mkdtemp(prefix="starter-e2e-")
     timing_log = os.path.join(work, "timing.log")
     env["VANTORA_STARTER_TIMING_LOG"] = timing_log

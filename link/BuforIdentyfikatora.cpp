@@ -16,7 +16,8 @@ std::string TBuforIdentyfikatora::ListaAdresow() const {
 
 std::string TBuforIdentyfikatora::PostacSkrotu(const SkrotMd5& md5) const {
     const std::string hex = PostacSzesnastkowa(bufor_);
-    const auto digest = md5(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(hex.data()), hex.size()));
+    const auto digest =
+        md5(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(hex.data()), hex.size()));
     return PostacSzesnastkowa(std::span<const std::uint8_t>(digest));
 }
 
@@ -32,7 +33,8 @@ std::string PostacSzesnastkowa(std::span<const std::uint8_t> bytes) {
 }
 
 std::string PostacSzesnastkowa(std::string_view bytes) {
-    return PostacSzesnastkowa(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return PostacSzesnastkowa(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace vantora::link

@@ -31,6 +31,10 @@ public:
     void Zlec(RodzajRaportu kind);
     void Zatrzymaj();
 
+    bool Zatrzymany() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return stopped_;
+    }
     // How many runs of a kind have started so far (for diagnostics and tests).
     std::uint64_t Uruchomione(RodzajRaportu kind);
 

@@ -35,7 +35,8 @@ void TObslugaLacza::PoDanych(int /*error*/) {
     std::vector<std::uint8_t> codes;
     {
         auto hold = lacze_.Zablokuj();
-        for (bool whole = lacze_.Odbierz(); whole; whole = lacze_.NastepnyPakiet()) codes.push_back(lacze_.CzytajBajt());
+        for (bool whole = lacze_.Odbierz(); whole; whole = lacze_.NastepnyPakiet())
+            codes.push_back(lacze_.CzytajBajt());
     }
     // Workers are started after the lock is released: they take it themselves.
     for (std::uint8_t code : codes) {

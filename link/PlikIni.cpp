@@ -79,7 +79,8 @@ std::int32_t PlikIni::CzytajLiczbe(std::string_view section, std::string_view ke
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     if (error != std::errc() || end != digits.data() + digits.size() || magnitude < 0) return fallback;
     const std::int64_t value = negative ? -magnitude : magnitude;
-    if (base == 16 && !negative && value <= 0xFFFFFFFFll) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    if (base == 16 && !negative && value <= 0xFFFFFFFFll)
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     if (value < INT32_MIN || value > INT32_MAX) return fallback;
     return static_cast<std::int32_t>(value);
 }

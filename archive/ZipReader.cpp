@@ -200,7 +200,7 @@ void ZipReader::checkPassword() const {
 // The staging folder is the extractor's own: no entry may be written into it.
 void ZipReader::refuseStagingName() const {
     for (const ZipEntry& entry : entries_)
-        if (sameAsciiName(entry.segments.front(), StagingFolder::kName))
+        if (!entry.segments.empty() && sameAsciiName(entry.segments.front(), StagingFolder::kName))
             throw EZipError(Kind::UnsafeName, "entry \"" + entry.name + "\" uses the name of the staging folder");
 }
 

@@ -182,12 +182,12 @@ TEST(PakerLimit, AHundredThousandEntryListFits) {
     }
     ASSERT_GT(text.size(), 16u << 20);
     ASSERT_LT(static_cast<std::int64_t>(text.size()), limits::kMaxUnpackedListBytes);
-    MemoryStream packed;
-    {
-        TPaker paker(packed);
-        paker.SetText(text);
-        paker.Pakuj();
-    }
+    // Packed Fast: the bound concerns the declared size, whatever the codec, and Good
+    // packing of 17 MB costs about a minute with the sanitizers.
+    MemoryStream plain(bytesOf(text)), packed;
+    Tlzrw1 component;
+    test::useStreams(component, plain, packed, TCompressMode::Fast);
+    component.Compress();
     EXPECT_EQ(RozpakujStrumien(packed, limits::kMaxUnpackedListBytes), text);
 }
 

@@ -13,6 +13,7 @@ namespace vantora {
 namespace {
 
 constexpr const char* kJournal = "journal";
+constexpr const char* kFolders = "folders";
 
 std::string display(const fs::path& path) { return reinterpret_cast<const char*>(path.u8string().c_str()); }
 
@@ -81,6 +82,13 @@ void StagingFolder::recover(const fs::path& base, const LinkProbe& isLink, const
             if (target.empty() || present(target)) continue;
             rename(old, target, error);
         }
+        std::ifstream notes(folder / kFolders, std::ios::binary);
+        std::vector<fs::path> created;
+        for (std::string relative; std::getline(notes, relative);)
+            if (fs::path path = finalPathOf(base, relative, isLink); !path.empty()) created.push_back(path);
+        // Deepest first; a folder that holds anything stays.
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+            if (fs::is_directory(fs::symlink_status(*it, error)) && !isLink(*it)) fs::remove(*it, error);
     }
     removeTree(folder, isLink);
 }
@@ -107,6 +115,11 @@ fs::path StagingFolder::add(fs::path target, std::string relative) {
                       .target = std::move(target),
                       .relative = std::move(relative)});
     return files_.back().part;
+}
+
+void StagingFolder::noteCreatedFolder(const std::string& relative) {
+    // Not flushed: were the note lost, only an empty folder would stay behind.
+    std::ofstream(folder_ / kFolders, std::ios::binary | std::ios::app) << relative << '\n';
 }
 
 void StagingFolder::writeJournal() const {

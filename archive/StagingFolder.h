@@ -11,8 +11,10 @@
 // A process that ends in the middle (the launcher's window closed during a
 // download) leaves the folder behind; recover() at the start of the next extraction
 // into the same base folder puts back every old file whose final file is missing
-// (so a file is never lost: it is either the old or the new one) and removes the
-// rest. One extraction per base folder at a time.
+// (so a file is never lost: it is either the old or the new one), removes the
+// folders the interrupted extraction created and left empty (they are noted in the
+// staging folder as they are made), and removes the rest. One extraction per base
+// folder at a time.
 //
 // Links are never followed: the staging folder is removed link by link, and an old
 // file is put back only through real folders.
@@ -47,6 +49,9 @@ public:
 
     // A fresh staged file for the final path `target`, `relative` to the base ('/' between folders).
     std::filesystem::path add(std::filesystem::path target, std::string relative);
+
+    // Notes a folder the extraction has just created, `relative` to the base.
+    void noteCreatedFolder(const std::string& relative);
 
     // Moves every staged file onto its final name, all or nothing; throws EZipError (CannotWrite).
     void commit();

@@ -130,7 +130,8 @@ public:
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) fs::remove(*it, ignored);
     }
 
-    void create(const fs::path& folder) {
+    // Creates `folder` and the folders above it; returns those it created, outermost first.
+    std::vector<fs::path> create(const fs::path& folder) {
         std::vector<fs::path> missing;
         std::error_code error;
         std::error_code probe;
@@ -139,11 +140,14 @@ public:
             if (path == path.parent_path()) break;
         }
         fs::create_directories(folder, error);
+        std::vector<fs::path> created;
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
             std::error_code ignored;
-            if (fs::is_directory(fs::symlink_status(*it, ignored))) created_.push_back(*it);
+            if (fs::is_directory(fs::symlink_status(*it, ignored))) created.push_back(*it);
         }
+        created_.insert(created_.end(), created.begin(), created.end());
         if (error) cannotWrite(folder, error);
+        return created;
     }
 
     void keep() { kept_ = true; }
@@ -157,6 +161,13 @@ std::string relativeName(const std::vector<std::string>& segments) {
     std::string name;
     for (const std::string& segment : segments) name.append(name.empty() ? "" : "/").append(segment);
     return name;
+}
+
+// The first segments of an entry, as many as `relative` (a folder on its way) has.
+std::string relativeName(const std::vector<std::string>& segments, const fs::path& relative) {
+    const auto depth = static_cast<std::size_t>(std::distance(relative.begin(), relative.end()));
+    return relativeName(
+        std::vector<std::string>(segments.begin(), segments.begin() + std::min(depth, segments.size())));
 }
 
 bool sameAsciiName(std::string_view a, std::string_view b) {
@@ -254,7 +265,8 @@ void ZipReader::extractAll() {
     StagingFolder staging(base, isLink_, rename_);
     for (const ZipEntry& entry : entries_) {
         const std::size_t folders = entry.segments.size() - (entry.directory ? 0 : 1);
-        trail.create(joined(base, entry.segments, folders));
+        for (const fs::path& created : trail.create(joined(base, entry.segments, folders)))
+            staging.noteCreatedFolder(relativeName(entry.segments, created.lexically_relative(base)));
         if (entry.directory) continue;
         const fs::path target = joined(base, entry.segments, entry.segments.size());
         inflateEntry(entry, staging.add(target, relativeName(entry.segments)));

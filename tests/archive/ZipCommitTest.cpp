@@ -209,12 +209,11 @@ TEST_F(ClientFolder, NextExtractionPutsBackOldFilesWhoseFinalFileIsMissingAndRem
 #ifndef _WIN32
 // A child process is killed in the middle of its commit, as closing the launcher's
 // window ends it: the first file is already replaced, the second one's old copy is
-// moved aside and its new copy not yet placed, the third is still staged. The next
-// extraction into the folder (of another archive) loses no file and leaves nothing.
+// moved aside and its new copy not yet placed, the third is still staged and its new
+// folder empty. The next extraction into the folder (of another archive) loses no
+// file and leaves nothing.
 TEST_F(ClientFolder, AProcessKilledMidCommitLosesNoFileOnceTheNextExtractionHasRun) {
-    const Bytes zip = writeZip({{.name = "a.txt", .content = "new a"},
-                                {.name = "system/b.txt", .content = "new b"},
-                                {.name = "c.txt", .content = "new c"}});
+    const Bytes zip = archive();
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -245,6 +244,7 @@ TEST_F(ClientFolder, AProcessKilledMidCommitLosesNoFileOnceTheNextExtractionHasR
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_FALSE(fs::exists(base_ / "system" / "b.txt"));
     ASSERT_TRUE(fs::exists(base_ / StagingFolder::kName));
+    ASSERT_TRUE(fs::exists(base_ / "fresh"));
 
     ZipReader next;
     EXPECT_EQ(extract(next, writeZip({{.name = "keep.txt", .content = "untouched"}})), std::nullopt);
@@ -254,9 +254,7 @@ TEST_F(ClientFolder, AProcessKilledMidCommitLosesNoFileOnceTheNextExtractionHasR
 
     // And the archive itself still lands whole afterwards.
     EXPECT_EQ(extract(next, zip), std::nullopt);
-    expected["client/system/b.txt"] = "new b";
-    expected["client/c.txt"] = "new c";
-    EXPECT_EQ(snapshot(box_.path()), expected);
+    EXPECT_EQ(snapshot(box_.path()), extracted());
 }
 #endif
 

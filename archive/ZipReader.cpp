@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <random>
+#include <string_view>
 #include <system_error>
 
+#include "LinkSafety.h"
 #include "OutputFile.h"
 #include "TraditionalCipher.h"
 
@@ -119,46 +120,68 @@ private:
     std::unique_ptr<TraditionalCipher> cipher_;
 };
 
-// A free name beside the final one, in the same folder so that the last step is a
-// rename on one volume. Staged files stay on disk until committed, so two staged
-// entries never get the same name.
-fs::path temporaryBeside(const fs::path& target) {
-    static thread_local std::mt19937 random{std::random_device{}()};
-    for (;;) {
-        fs::path candidate = target.parent_path() / (".~vtmp" + std::to_string(random()) + ".part");
-        std::error_code ignored;
-        if (!fs::exists(fs::symlink_status(candidate, ignored))) return candidate;
-    }
-}
-
-// Removes the temporary files of an extraction that did not complete.
-class Staging {
+// The folders an extraction creates, removed again (deepest first, and only while
+// empty) unless the extraction completes.
+class FolderTrail {
 public:
-    ~Staging() {
+    ~FolderTrail() {
+        if (kept_) return;
         std::error_code ignored;
-        for (const auto& [temporary, target] : files_) fs::remove(temporary, ignored);
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) fs::remove(*it, ignored);
     }
-    void add(fs::path temporary, fs::path target) { files_.emplace_back(std::move(temporary), std::move(target)); }
 
-    void commit() {
-        while (!files_.empty()) {
-            auto& [temporary, target] = files_.front();
-            std::error_code error;
-            // Windows refuses to replace a read-only file; the archive's copy wins.
-            if (fs::exists(fs::symlink_status(target, error)))
-                fs::permissions(target, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
-                                error);
-            fs::rename(temporary, target, error);
-            if (error) cannotWrite(target, error);
-            files_.erase(files_.begin());
+    // Creates `folder` and the folders above it; returns those it created, outermost first.
+    std::vector<fs::path> create(const fs::path& folder) {
+        std::vector<fs::path> missing;
+        std::error_code error;
+        std::error_code probe;
+        for (fs::path path = folder; !fs::exists(fs::symlink_status(path, probe)); path = path.parent_path()) {
+            missing.push_back(path);
+            if (path == path.parent_path()) break;
         }
+        fs::create_directories(folder, error);
+        std::vector<fs::path> created;
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            std::error_code ignored;
+            if (fs::is_directory(fs::symlink_status(*it, ignored))) created.push_back(*it);
+        }
+        created_.insert(created_.end(), created.begin(), created.end());
+        if (error) cannotWrite(folder, error);
+        return created;
     }
+
+    void keep() { kept_ = true; }
 
 private:
-    std::vector<std::pair<fs::path, fs::path>> files_;
+    std::vector<fs::path> created_;
+    bool kept_ = false;
 };
 
+std::string relativeName(const std::vector<std::string>& segments) {
+    std::string name;
+    for (const std::string& segment : segments) name.append(name.empty() ? "" : "/").append(segment);
+    return name;
+}
+
+// The first segments of an entry, as many as `relative` (a folder on its way) has.
+std::string relativeName(const std::vector<std::string>& segments, const fs::path& relative) {
+    const auto depth = static_cast<std::size_t>(std::distance(relative.begin(), relative.end()));
+    return relativeName(
+        std::vector<std::string>(segments.begin(), segments.begin() + std::min(depth, segments.size())));
+}
+
+bool sameAsciiName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
 }  // namespace
+
+ZipReader::ZipReader()
+    : isLink_([](const fs::path& path) { return isLink(path); }),
+      rename_([](const fs::path& from, const fs::path& to, std::error_code& error) { fs::rename(from, to, error); }) {}
 
 void ZipReader::openFromMemory(std::span<const std::uint8_t> archive) {
     close();
@@ -185,8 +208,16 @@ void ZipReader::checkPassword() const {
     }
 }
 
+// The staging folder is the extractor's own: no entry may be written into it.
+void ZipReader::refuseStagingName() const {
+    for (const ZipEntry& entry : entries_)
+        if (!entry.segments.empty() && sameAsciiName(entry.segments.front(), StagingFolder::kName))
+            throw EZipError(Kind::UnsafeName, "entry \"" + entry.name + "\" uses the name of the staging folder");
+}
+
 // Every folder on the way from the base to an entry must be a real folder (or not
-// yet exist): a link among them would carry the write somewhere else.
+// yet exist), and the entry's own path no link: a link would carry the write
+// somewhere else.
 void ZipReader::refuseLinkedFolders(const fs::path& base) const {
     for (const ZipEntry& entry : entries_) {
         const std::size_t folders = entry.segments.size() - (entry.directory ? 0 : 1);
@@ -195,7 +226,7 @@ void ZipReader::refuseLinkedFolders(const fs::path& base) const {
             std::error_code error;
             const fs::file_status status = fs::symlink_status(path, error);
             if (!fs::exists(status)) break;
-            if (fs::is_symlink(status))
+            if (fs::is_symlink(status) || isLink_(path))
                 throw EZipError(Kind::UnsafeName, "entry \"" + entry.name + "\" would be written through a link");
             if (depth <= folders && !fs::is_directory(status))
                 throw EZipError(Kind::CannotWrite, "\"" + display(path) + "\" is not a folder");
@@ -221,27 +252,27 @@ void ZipReader::extractAll() {
     if (!open_) throw EZipError(Kind::NotReady, "no archive is open");
     if (baseFolder_.empty()) throw EZipError(Kind::NotReady, "no base folder is set");
     checkPassword();
+    refuseStagingName();
 
+    FolderTrail trail;
+    trail.create(baseFolder_);
     std::error_code error;
-    fs::create_directories(baseFolder_, error);
-    if (error) cannotWrite(baseFolder_, error);
     const fs::path base = fs::canonical(baseFolder_, error);
     if (error) cannotWrite(baseFolder_, error);
+    StagingFolder::recover(base, isLink_, rename_);
     refuseLinkedFolders(base);
 
-    Staging staging;
+    StagingFolder staging(base, isLink_, rename_);
     for (const ZipEntry& entry : entries_) {
         const std::size_t folders = entry.segments.size() - (entry.directory ? 0 : 1);
-        const fs::path folder = joined(base, entry.segments, folders);
-        fs::create_directories(folder, error);
-        if (error) cannotWrite(folder, error);
+        for (const fs::path& created : trail.create(joined(base, entry.segments, folders)))
+            staging.noteCreatedFolder(relativeName(entry.segments, created.lexically_relative(base)));
         if (entry.directory) continue;
         const fs::path target = joined(base, entry.segments, entry.segments.size());
-        const fs::path temporary = temporaryBeside(target);
-        staging.add(temporary, target);
-        inflateEntry(entry, temporary);
+        inflateEntry(entry, staging.add(target, relativeName(entry.segments)));
     }
     staging.commit();
+    trail.keep();
 }
 
 }  // namespace vantora

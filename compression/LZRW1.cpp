@@ -5,6 +5,7 @@
 #include "FileError.h"
 #include "FileStream.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -203,22 +204,29 @@ private:
 };
 
 // The LZH codec's write function, handing the output on 32768 bytes at a time.
+// When decoding, nothing past the declared size is handed on: a damaged stream
+// whose last match runs beyond it fails there.
 class ContainerSink final : public ByteSink {
 public:
-    explicit ContainerSink(Lzrw1Operation& op) : op_(op) {
+    explicit ContainerSink(Lzrw1Operation& op, std::int64_t limit = std::numeric_limits<std::int64_t>::max())
+        : op_(op), limit_(limit) {
         setWindow(op_.output_.data(), op_.output_.data() + Tlzrw1::Unit);
     }
 
 protected:
     void drain() override {
         const auto bytes = pending();
-        op_.bytesOut_ += op_.writeChecked(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        op_.progress("(LZH)");
+        const auto count = static_cast<std::int64_t>(bytes.size());
+        const std::int64_t allowed = std::min(count, limit_ - op_.bytesOut_);
         setWindow(op_.output_.data(), op_.output_.data() + Tlzrw1::Unit);
+        op_.bytesOut_ += op_.writeChecked(bytes.data(), allowed);
+        op_.progress("(LZH)");
+        if (allowed != count) throw ELzrw1Exception(GoodSizeMessage);
     }
 
 private:
     Lzrw1Operation& op_;
+    std::int64_t limit_;
 };
 
 }  // namespace
@@ -309,7 +317,11 @@ std::int32_t Tlzrw1::Decompress() {
         op.bytesIn_ += 4;
         const auto unpackedSize = static_cast<std::int32_t>(getLittleEndian32(field));
 
+        // The declared size bounds the output (and with it the memory or disk a
+        // hostile stream can take): a negative one can never match, and a block
+        // that would pass it fails before any of it is written.
         if (tag == FastTag) {
+            if (unpackedSize < 0) throw ELzrw1Exception(FastSizeMessage);
             std::uint16_t unpacked;
             do {
                 std::uint8_t lengthField[2];
@@ -319,17 +331,19 @@ std::int32_t Tlzrw1::Decompress() {
                 op.readExact(op.input_.data(), length);
                 op.bytesIn_ += length + 2;
                 unpacked = lzr_.DecompressBlock(op.input_.data(), static_cast<std::size_t>(length), op.output_.data());
+                if (unpacked > unpackedSize - op.bytesOut_) throw ELzrw1Exception(FastSizeMessage);
                 op.bytesOut_ += op.writeChecked(op.output_.data(), unpacked);
                 op.progress("(LZRW1/KH)");
             } while (unpacked == Unit);
             if (op.bytesOut_ != unpackedSize) throw ELzrw1Exception(FastSizeMessage);
         } else {
+            if (unpackedSize < 0) throw ELzrw1Exception(GoodSizeMessage);
             const std::int64_t total = op.in_->size();
             const std::int64_t here = op.in_->position();
             const std::int64_t body = total >= 0 && here >= 0 && total > here ? total - here : 0;
             if (unpackedSize > body * MaxGoodExpansion) throw ELzrw1Exception(GoodSizeMessage);
             ContainerSource source(op, true);
-            ContainerSink sink(op);
+            ContainerSink sink(op, unpackedSize);
             try {
                 lzh_.DecodeStream(unpackedSize, source, sink);
             } catch (const std::exception&) {

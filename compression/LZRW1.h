@@ -14,6 +14,9 @@
 //   Good header whose size exceeds MaxGoodExpansion times the body length is
 //   damaged, and a Good body that runs dry before the size is reached is damaged
 //   (stream mode still hands on the bytes decoded before that point).
+// - The declared unpacked size bounds the output in both codecs and both modes: a
+//   negative size fails at once, and output that would pass the size fails before
+//   it is written (a Fast block not at all, a Good stream up to the size).
 // - OnProcessMessages runs wherever the Windows program must let its window
 //   breathe; OnStatusChanged is the repaint request after a status text change.
 //   Both are empty by default (nothing happens natively).

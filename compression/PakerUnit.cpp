@@ -1,5 +1,9 @@
 #include "PakerUnit.h"
 
+#include "CompressionErrors.h"
+
+#include "ByteReader.h"
+
 namespace vantora {
 
 TPaker::TPaker(MemoryStream& external) : external_(external) {}
@@ -47,7 +51,21 @@ void TPaker::Pakuj() {
     external_.write(codecOutput_.data(), codecOutput_.size());
 }
 
-void TPaker::Rozpakuj() {
+std::string UnpackedSizeAboveLimit(std::int64_t declared, std::int64_t limit) {
+    return "Lzrw1 : unpacked size of " + std::to_string(declared) + " bytes is above the limit of " +
+           std::to_string(limit) + " bytes !";
+}
+
+void TPaker::Rozpakuj(std::int64_t maxUnpackedSize) {
+    // Only a valid tag makes the size field mean anything; other bytes unpack to
+    // nothing as before.
+    if (maxUnpackedSize >= 0 && external_.size() >= 8) {
+        ByteReader header(external_.bytes());
+        const std::uint32_t tag = header.u32();
+        const std::int32_t declared = header.i32();
+        if ((tag == FastTag || tag == GoodTag) && declared > maxUnpackedSize)
+            throw ELzrw1Exception(UnpackedSizeAboveLimit(declared, maxUnpackedSize));
+    }
     codecInput_.clear();
     codecInput_.write(external_.data(), external_.size());
     external_.seek(0, SeekOrigin::End);
@@ -81,6 +99,12 @@ std::string RozpakujPlik(const std::string& fileName) {
 std::string RozpakujStrumien(MemoryStream& stream) {
     TPaker paker(stream);
     paker.Rozpakuj();
+    return paker.Text();
+}
+
+std::string RozpakujStrumien(MemoryStream& stream, std::int64_t maxUnpackedSize) {
+    TPaker paker(stream);
+    paker.Rozpakuj(maxUnpackedSize);
     return paker.Text();
 }
 

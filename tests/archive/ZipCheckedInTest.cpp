@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ZipReader.h"
+#include "TestFolder.h"
 #include "ZipTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -19,15 +20,15 @@ std::string numbers() {
 }
 
 Snapshot extracted(const char* file) {
-    Sandbox box;
+    vantora::test::TestFolder box;
     vantora::ZipReader reader;
     reader.setPassword(kPassword);
     const auto archive = readFileBytes(kArchives / file);
     reader.openFromMemory(archive);
-    reader.setBaseFolder(box.root());
+    reader.setBaseFolder(box.path());
     reader.extractAll();
     reader.close();
-    Snapshot files = snapshot(box.root());
+    Snapshot files = snapshot(box.path());
     if (files.count("sub/noise.bin") != 0) files["sub/noise.bin"] = std::to_string(files["sub/noise.bin"].size());
     return files;
 }

@@ -7,6 +7,7 @@
 
 #include "ZipNames.h"
 #include "ZipReader.h"
+#include "TestFolder.h"
 #include "ZipTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,11 @@ const HostileCase kCases[] = {
     {"wrong_password_descriptor",
      [] { return withBad({.name = "p.txt", .content = "x", .dataDescriptor = true, .password = "wrong"}); },
      Kind::WrongPassword},
+    {"staging_folder_name", [] { return named(".~VTMP/x"); }, Kind::UnsafeName},
+    {"bad_entry_in_new_subfolder",
+     [] { return withBad({.name = "new/sub/bad.txt", .content = "data", .declaredCrc = 0x12345678}); }, Kind::BadEntry},
+    {"file_where_a_folder_is", [] { return named("system"); }, Kind::CannotWrite},
+    {"folder_where_a_file_is", [] { return named("system/tn.exe/inner.txt"); }, Kind::CannotWrite},
     {"not_a_zip", [] { return Bytes{'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0, 0}; }, Kind::NotZip},
     {"empty_input", [] { return Bytes{}; }, Kind::NotZip},
     {"cut_in_half",
@@ -115,12 +121,12 @@ class HostileArchive : public ::testing::TestWithParam<HostileCase> {};
 }  // namespace
 
 TEST_P(HostileArchive, FailsWholeAndChangesNothing) {
-    Sandbox box;
-    const fs::path base = box.root() / "game" / "client";
+    vantora::test::TestFolder box;
+    const fs::path base = box.path() / "game" / "client";
     writeFileBytes(base / "good.txt", "old");
     writeFileBytes(base / "system" / "tn.exe", "exe");
-    writeFileBytes(box.root() / "game" / "outside.txt", "outside");
-    const Snapshot before = snapshot(box.root());
+    writeFileBytes(box.path() / "game" / "outside.txt", "outside");
+    const Snapshot before = snapshot(box.path());
 
     const Bytes archive = GetParam().archive();
     vantora::ZipReader reader;
@@ -134,7 +140,7 @@ TEST_P(HostileArchive, FailsWholeAndChangesNothing) {
         EXPECT_EQ(e.kind(), GetParam().expected) << e.what();
     }
     reader.close();
-    EXPECT_EQ(snapshot(box.root()), before);
+    EXPECT_EQ(snapshot(box.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileArchive, ::testing::ValuesIn(kCases),
@@ -143,12 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileArchive, ::testing::ValuesIn(kCases),
 #ifndef _WIN32
 // A folder of the base that is a link to elsewhere must not carry a write outside.
 TEST(HostileArchive, ExistingLinkInsideTheBaseIsNotFollowed) {
-    Sandbox box;
-    const fs::path base = box.root() / "base";
+    vantora::test::TestFolder box;
+    const fs::path base = box.path() / "base";
     fs::create_directories(base);
-    fs::create_directories(box.root() / "elsewhere");
-    fs::create_directory_symlink(box.root() / "elsewhere", base / "system");
-    const Snapshot before = snapshot(box.root());
+    fs::create_directories(box.path() / "elsewhere");
+    fs::create_directory_symlink(box.path() / "elsewhere", base / "system");
+    const Snapshot before = snapshot(box.path());
 
     vantora::ZipReader reader;
     reader.setPassword(kPassword);
@@ -161,7 +167,7 @@ TEST(HostileArchive, ExistingLinkInsideTheBaseIsNotFollowed) {
     } catch (const EZipError& e) {
         EXPECT_EQ(e.kind(), Kind::UnsafeName) << e.what();
     }
-    EXPECT_EQ(snapshot(box.root()), before);
+    EXPECT_EQ(snapshot(box.path()), before);
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "ZipReader.h"
+#include "TestFolder.h"
 #include "ZipTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -58,15 +59,15 @@ TEST(LibzipProducer, TraditionalPkwareArchivesExtract) {
     };
     const auto archive = libzipArchive(files);
 
-    Sandbox box;
+    vantora::test::TestFolder box;
     vantora::ZipReader reader;
     reader.setPassword(kPassword);
     reader.openFromMemory(archive);
-    reader.setBaseFolder(box.root());
+    reader.setBaseFolder(box.path());
     reader.extractAll();
     reader.close();
 
     Snapshot expected{{"system", "<dir>"}, {"system/data", "<dir>"}};
     for (const Source& file : files) expected[file.name] = file.content;
-    EXPECT_EQ(snapshot(box.root()), expected);
+    EXPECT_EQ(snapshot(box.path()), expected);
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "ZipReader.h"
+#include "TestFolder.h"
 #include "ZipTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,9 @@ std::string randomText(std::size_t size, unsigned seed, bool compressible) {
     return text;
 }
 
+#ifndef _WIN32
+// Real producers run as shell tools, which the test set-up installs on Linux. Under
+// Wine there is no such shell (the archives in ZipCheckedInTest stand in for them).
 // A source tree with a file in a nested folder, a compressible one, an empty one,
 // one larger than the reader's chunks, and a name outside ASCII.
 void makeSourceTree(const fs::path& src) {
@@ -44,8 +48,8 @@ void makeSourceTree(const fs::path& src) {
 class RealProducers : public ::testing::Test {
 protected:
     void SetUp() override {
-        src_ = box_.root() / "src";
-        base_ = box_.root() / "base";
+        src_ = box_.path() / "src";
+        base_ = box_.path() / "base";
         makeSourceTree(src_);
     }
 
@@ -54,64 +58,66 @@ protected:
         EXPECT_EQ(snapshot(base_), expected);
     }
 
-    Sandbox box_;
+    vantora::test::TestFolder box_;
     fs::path src_;
     fs::path base_;
 };
 
-}  // namespace
-
 TEST_F(RealProducers, InfoZipDeflatedWithDataDescriptors) {
-    if (!haveTool("zip")) GTEST_SKIP() << "zip not installed";
+    ASSERT_TRUE(haveTool("zip")) << "zip is part of the test set-up";
     ASSERT_TRUE(run(src_, "zip -q -r -9 -P 'K3Vmq#52R' ../a.zip ."));
-    extract(readFileBytes(box_.root() / "a.zip"), base_);
+    extract(readFileBytes(box_.path() / "a.zip"), base_);
     expectSameTree();
 }
 
 TEST_F(RealProducers, InfoZipStored) {
-    if (!haveTool("zip")) GTEST_SKIP() << "zip not installed";
+    ASSERT_TRUE(haveTool("zip")) << "zip is part of the test set-up";
     ASSERT_TRUE(run(src_, "zip -q -r -0 -P 'K3Vmq#52R' ../a.zip ."));
-    extract(readFileBytes(box_.root() / "a.zip"), base_);
+    extract(readFileBytes(box_.path() / "a.zip"), base_);
     expectSameTree();
 }
 
 TEST_F(RealProducers, InfoZipFromStandardInput) {
-    if (!haveTool("zip")) GTEST_SKIP() << "zip not installed";
+    ASSERT_TRUE(haveTool("zip")) << "zip is part of the test set-up";
     ASSERT_TRUE(run(src_, "zip -q -fz- -P 'K3Vmq#52R' ../a.zip - < system/data/deep/map.dat"));
-    extract(readFileBytes(box_.root() / "a.zip"), base_);
+    extract(readFileBytes(box_.path() / "a.zip"), base_);
     EXPECT_EQ(readFileBytes(base_ / "-"), readFileBytes(src_ / "system/data/deep/map.dat"));
 }
 
 TEST_F(RealProducers, SevenZipZipCrypto) {
-    if (!haveTool("7z")) GTEST_SKIP() << "7z not installed";
+    ASSERT_TRUE(haveTool("7z")) << "7z is part of the test set-up";
     for (const char* level : {"-mx=0", "-mx=9"}) {
         fs::remove_all(base_);
         ASSERT_TRUE(run(
             src_, std::string("rm -f ../b.zip && 7z a -tzip -p'K3Vmq#52R' -mem=ZipCrypto ") + level + " ../b.zip ."));
-        extract(readFileBytes(box_.root() / "b.zip"), base_);
+        extract(readFileBytes(box_.path() / "b.zip"), base_);
         expectSameTree();
     }
 }
 
 TEST_F(RealProducers, ToolArchiveUnderAnotherPasswordIsRefusedAndWritesNothing) {
-    if (!haveTool("zip")) GTEST_SKIP() << "zip not installed";
+    ASSERT_TRUE(haveTool("zip")) << "zip is part of the test set-up";
     ASSERT_TRUE(run(src_, "zip -q -r -P 'another' ../a.zip ."));
-    const auto before = snapshot(box_.root());
+    const auto before = snapshot(box_.path());
     try {
-        extract(readFileBytes(box_.root() / "a.zip"), base_);
+        extract(readFileBytes(box_.path() / "a.zip"), base_);
         FAIL() << "no exception";
     } catch (const EZipError& e) {
         // The check byte lets one wrong password in 256 through per entry; the CRC then stops it.
         EXPECT_TRUE(e.kind() == EZipError::Kind::WrongPassword || e.kind() == EZipError::Kind::BadEntry) << e.what();
     }
-    auto after = snapshot(box_.root());
+    auto after = snapshot(box_.path());
     after.erase("base");  // the base folder itself may be created
     EXPECT_EQ(after, before);
 }
 
+#endif
+
+}  // namespace
+
 TEST(ZipReader, ReplacesExistingFilesAndCreatesFolders) {
-    Sandbox box;
-    const fs::path base = box.root() / "client";
+    vantora::test::TestFolder box;
+    const fs::path base = box.path() / "client";
     writeFileBytes(base / "system" / "tn.ini", "old contents that are longer than the new ones");
     writeFileBytes(base / "keep.txt", "not in the archive");
     fs::permissions(base / "system" / "tn.ini", fs::perms::owner_read, fs::perm_options::replace);
@@ -140,22 +146,22 @@ TEST(ZipReader, OperationsOutOfOrderAreRefused) {
 }
 
 TEST(ZipReader, EmptyEntriesAndUnencryptedEntriesExtract) {
-    Sandbox box;
+    vantora::test::TestFolder box;
     extract(writeZip({{.name = "empty-deflated", .content = ""},
                       {.name = "empty-stored", .content = "", .deflate = false},
                       {.name = "plain", .content = "plain", .encrypt = false},
                       {.name = "descriptor", .content = "late sizes", .dataDescriptor = true}}),
-            box.root());
+            box.path());
     const Snapshot expected{
         {"empty-deflated", ""}, {"empty-stored", ""}, {"plain", "plain"}, {"descriptor", "late sizes"}};
-    EXPECT_EQ(snapshot(box.root()), expected);
+    EXPECT_EQ(snapshot(box.path()), expected);
 }
 
 TEST(ZipReader, Cp437NamesBecomeUnicodePaths) {
-    Sandbox box;
+    vantora::test::TestFolder box;
     extract(writeZip({{.name = "Gr\x81\xe1"
                                "e.txt",
                        .content = "x"}}),
-            box.root());
-    EXPECT_TRUE(fs::exists(box.root() / fs::path(u8"Grüße.txt")));
+            box.path());
+    EXPECT_TRUE(fs::exists(box.path() / fs::path(u8"Grüße.txt")));
 }

@@ -172,21 +172,13 @@ Snapshot snapshot(const fs::path& root) {
     return result;
 }
 
-Sandbox::Sandbox() {
-    root_ = fs::temp_directory_path() / ("vantora-zip-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_);
-}
-
-Sandbox::~Sandbox() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
+#ifndef _WIN32
 bool run(const fs::path& folder, const std::string& command) {
     const std::string line = "cd '" + folder.string() + "' && " + command + " >/dev/null 2>&1";
     return std::system(line.c_str()) == 0;
 }
 
 bool haveTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
+#endif
 
 }  // namespace ziptest

@@ -1,5 +1,6 @@
 // Test helpers: a tiny ZIP writer that can also write what no honest producer
-// would (for the hostile cases), a sandbox folder, and a snapshot of a folder tree.
+// would (for the hostile cases), and a snapshot of a folder tree. Scratch folders
+// come from TestFolder.h.
 #pragma once
 
 #include <cstdint>
@@ -38,19 +39,10 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& conten
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::filesystem::path& root);
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class Sandbox {
-public:
-    Sandbox();
-    ~Sandbox();
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
-
+#ifndef _WIN32
 // Runs a shell command in a folder; true when it exited 0.
 bool run(const std::filesystem::path& folder, const std::string& command);
 bool haveTool(const std::string& name);
+#endif
 
 }  // namespace ziptest

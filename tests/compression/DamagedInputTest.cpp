@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include "TestFolder.h"
 
@@ -55,21 +56,28 @@ protected:
     }
 
     // File mode: the error message, or "" when it succeeded (then `out` holds the bytes).
-    std::string unpackFile(const Bytes& packed, Bytes* out = nullptr) {
+    // Only the compression units' own exceptions count; `raisedBy` names the unit's
+    // class ("Lzrw1", "LZRW1KH" or "LZH").
+    std::string unpackFile(const Bytes& packed, Bytes* out = nullptr, std::string* raisedBy = nullptr) {
         const auto in = dir_ / "in";
         const auto target = dir_ / "out";
         MemoryStream(packed).saveToFile(in.string());
         Tlzrw1 component;
         component.InputFile = in.string();
         component.OutputFile = target.string();
+        auto failed = [&](const char* unit, const std::exception& error) {
+            EXPECT_FALSE(std::filesystem::exists(target)) << "output left behind after: " << error.what();
+            if (raisedBy) *raisedBy = unit;
+            return std::string(error.what());
+        };
         try {
             component.Decompress();
         } catch (const ELzrw1Exception& error) {
-            EXPECT_FALSE(std::filesystem::exists(target)) << "output left behind after: " << error.what();
-            return error.what();
-        } catch (const std::exception& error) {
-            EXPECT_FALSE(std::filesystem::exists(target)) << "output left behind after: " << error.what();
-            return error.what();
+            return failed("Lzrw1", error);
+        } catch (const ELzrw1KHCompressor& error) {
+            return failed("LZRW1KH", error);
+        } catch (const ElzhException& error) {
+            return failed("LZH", error);
         }
         MemoryStream back;
         back.loadFromFile(target.string());
@@ -91,13 +99,19 @@ TEST_F(DamagedInput, TruncationAtEverySplitPointIsReportedOrHarmless) {
                 EXPECT_TRUE(streamed.empty() || streamed == original);
             }
             Bytes fromFile;
-            const std::string error = unpackFile(truncated, &fromFile);
+            std::string raisedBy;
+            const std::string error = unpackFile(truncated, &fromFile, &raisedBy);
             if (error.empty()) {
                 // Only a cut through the zero padding of the final byte can decode fully.
                 EXPECT_EQ(fromFile, original);
-            } else if (cut < 8) {
-                EXPECT_EQ(error.rfind("Lzrw1 : Error reading from input file : ", 0), 0u) << error;
+                continue;
             }
+            // A cut header or Fast block is a short read; a cut Good body runs dry before its size.
+            const std::string expected = cut < 8 || mode == TCompressMode::Fast
+                                             ? "Lzrw1 : Error reading from input file : " + (dir_ / "in").string()
+                                             : std::string(GoodSizeMessage);
+            EXPECT_EQ(raisedBy, "Lzrw1");
+            EXPECT_EQ(error, expected);
         }
     }
 }
@@ -111,9 +125,8 @@ TEST_F(DamagedInput, FlippedBytesNeverEscapeTheBuffers) {
                 Bytes damaged = packed;
                 damaged[at] ^= mask;
                 const Bytes out = unpackStream(damaged);
-                // A damaged Fast block can still unpack to a whole block; a Good stream
-                // stops at its size, the last match running at most 59 bytes past it.
-                const std::size_t limit = mode == TCompressMode::Fast ? 32768 : original.size() + 59;
+                // The size field was left alone, so no output may pass it.
+                const std::size_t limit = original.size();
                 EXPECT_LE(out.size(), limit) << "flipped " << int(mask) << " at " << at;
             }
         }
@@ -144,6 +157,31 @@ Bytes fastWithWrongSize() {
 }
 
 Bytes goodWithTrailingBytes() { return test::concat(pack(bytesOf("hello"), TCompressMode::Good), bytesOf("garbage")); }
+
+Bytes fastWithNegativeSize() {
+    Bytes packed = pack(bytesOf("hello"), TCompressMode::Fast);
+    packed[4] = packed[5] = packed[6] = packed[7] = 0xFF;
+    return packed;
+}
+
+// 100,000 zeros in four blocks, the size field set to `size`, the last block cut
+// short: the output must stop where the size is passed, long before the cut.
+Bytes fastDeclaringLessThanItsBlocks(std::int32_t size) {
+    Bytes packed = pack(Bytes(100000, 0), TCompressMode::Fast);
+    const Bytes field = header(0, size);
+    std::copy(field.begin() + 4, field.end(), packed.begin() + 4);
+    packed.resize(packed.size() - 2);
+    return packed;
+}
+
+// A Good stream of one long match, the size field one byte short of it: the decoder
+// ends inside the match, and nothing past the size may come out.
+Bytes goodEndingInsideAMatch() {
+    Bytes packed = pack(Bytes(1000, 'a'), TCompressMode::Good);
+    packed[4] = static_cast<std::uint8_t>(999 & 0xFF);
+    packed[5] = static_cast<std::uint8_t>(999 >> 8);
+    return packed;
+}
 
 Bytes fastWithOverlongBlock() {
     Bytes packed = test::concat(header(Tlzrw1::FastTag, 40000), bytesOf({0x42, 0x80, 0x80}));
@@ -178,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadStream{"MissingSize", bytesOf({0x21, 0x48, 0x5A, 0x4C, 0x01}), "Lzrw1 : Error reading from input file : @",
                   0},
         BadStream{"FastSizeFieldDisagrees", fastWithWrongSize(), FastSizeMessage, 5},
-        BadStream{"FastNegativeSize", header(Tlzrw1::FastTag, -1), "Lzrw1 : Error reading from input file : @", 0},
+        BadStream{"FastNegativeSizeAlone", header(Tlzrw1::FastTag, -1), FastSizeMessage, 0},
+        BadStream{"FastNegativeSize", fastWithNegativeSize(), FastSizeMessage, 0},
+        BadStream{"FastSizeZeroBeforeManyBlocks", fastDeclaringLessThanItsBlocks(0), FastSizeMessage, 0},
+        BadStream{"FastSizeBetweenTwoBlocks", fastDeclaringLessThanItsBlocks(40000), FastSizeMessage, 32768},
+        BadStream{"GoodEndingInsideAMatch", goodEndingInsideAMatch(), GoodSizeMessage, 999},
         BadStream{"FastOverlongBlockLength", fastWithOverlongBlock(), "LZRW1KH : damaged block", 0},
         BadStream{"FastCopyBeforeTheStart", fastWithCopyBeforeTheStart(), "LZRW1KH : damaged block", 0},
         BadStream{"FastTooMuchOutput", fastWithTooLongRuns(), "LZRW1KH : damaged block", 0},

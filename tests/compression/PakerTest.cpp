@@ -3,6 +3,7 @@
 #include "FileError.h"
 #include "LZRW1.h"
 #include "PakerUnit.h"
+#include "Limits.h"
 #include "TestBytes.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,63 @@ TEST(PakerStreams, ForeignOrDamagedBytesGiveWhatDecodedNotAnError) {
     const std::string recovered = RozpakujStrumien(packed);
     EXPECT_FALSE(recovered.empty());
     EXPECT_EQ(text.compare(0, recovered.size() - 2, recovered, 0, recovered.size() - 2), 0);
+}
+
+}  // namespace
+}  // namespace vantora
+
+namespace vantora {
+namespace {
+
+Bytes headerOnly(std::uint32_t tag, std::int64_t size) {
+    Bytes out;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(size) >> (8 * i)));
+    return out;
+}
+
+// The launcher unpacks "host", "info" and "files" in memory with a bound on the
+// declared size; a header above it is refused before anything is decoded.
+TEST(PakerLimit, DeclaredSizeAboveTheBoundIsRefusedWithItsOwnMessage) {
+    constexpr std::int64_t limit = limits::kMaxUnpackedListBytes;
+    for (const std::uint32_t tag : {Tlzrw1::FastTag, Tlzrw1::GoodTag}) {
+        SCOPED_TRACE(tag);
+        // A body that would decode to far more than the bound, were it trusted.
+        MemoryStream packed(test::concat(headerOnly(tag, limit + 1), Bytes(4000, 0)));
+        try {
+            RozpakujStrumien(packed, limit);
+            ADD_FAILURE() << "no exception";
+        } catch (const ELzrw1Exception& error) {
+            EXPECT_EQ(std::string(error.what()), "Lzrw1 : unpacked size of " + std::to_string(limit + 1) +
+                                                     " bytes is above the limit of " + std::to_string(limit) +
+                                                     " bytes !");
+        }
+    }
+    // Foreign bytes are no header: they still give an empty text.
+    MemoryStream foreign(test::concat(bytesOf("<htm"), headerOnly(0, limit + 1)));
+    EXPECT_EQ(RozpakujStrumien(foreign, limit), "");
+}
+
+TEST(PakerLimit, AHundredThousandEntryListFits) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text.append("[")
+            .append(std::to_string(i))
+            .append("]\r\nPlik=system\\data\\textures\\characters\\equipment\\folder")
+            .append(std::to_string(i % 97));
+        text.append("\\file").append(std::to_string(i)).append(".dat\r\nArchiwum=files/").append(std::to_string(i));
+        text.append(".zip\r\nWersja=").append(std::to_string(1700000000 + i)).append("\r\nSuma=-");
+        text.append(std::to_string(1234567LL * i)).append("\r\nWymagany=1\r\nChroniony=0\r\n");
+    }
+    ASSERT_GT(text.size(), 16u << 20);
+    ASSERT_LT(static_cast<std::int64_t>(text.size()), limits::kMaxUnpackedListBytes);
+    // Packed Fast: the bound concerns the declared size, whatever the codec, and Good
+    // packing of 17 MB costs about a minute with the sanitizers.
+    MemoryStream plain(bytesOf(text)), packed;
+    Tlzrw1 component;
+    test::useStreams(component, plain, packed, TCompressMode::Fast);
+    component.Compress();
+    EXPECT_EQ(RozpakujStrumien(packed, limits::kMaxUnpackedListBytes), text);
 }
 
 }  // namespace

@@ -1,29 +1,31 @@
-// Opens any bytes as an update archive and extracts them into a fresh folder. Besides
-// the sanitizers' findings, it aborts when anything appears beside the base folder:
-// whatever the input, nothing may be written outside it.
+// Opens any bytes as an update archive and extracts them into a base folder nested
+// two levels inside the process's scratch folder. Besides the sanitizers' findings,
+// it aborts when anything appears anywhere in the scratch folder, at any depth,
+// outside the base folder: whatever the input, nothing may be written outside it.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <span>
-#include <string>
 
+#include "TestFolder.h"
 #include "ZipReader.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One folder per process, removed when the process ends.
-    static const struct Root {
-        fs::path path = fs::temp_directory_path() / ("vantora-fuzz-archive-" + std::to_string(std::random_device{}()));
-        Root() { fs::create_directories(path); }
-        ~Root() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } folder;
-    const fs::path& root = folder.path;
-    const fs::path base = root / "base";
+    static const vantora::test::TestFolder scratch;
+    const fs::path outer = scratch.path() / "outer";
+    const fs::path inner = outer / "inner";
+    const fs::path base = inner / "base";
 
     vantora::ZipReader reader;
     reader.setFlushToDisk(false);  // the flush costs time and proves nothing here
@@ -39,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const vantora::EZipError&) {}
     reader.close();
 
-    for (const auto& item : fs::directory_iterator(root))
-        if (item.path() != base) std::abort();
-    fs::remove_all(base);
+    for (const auto& item : fs::recursive_directory_iterator(scratch.path())) {
+        const fs::path& path = item.path();
+        if (path != outer && path != inner && path != base && !isInside(path, base)) std::abort();
+    }
+    fs::remove_all(outer);
     return 0;
 }

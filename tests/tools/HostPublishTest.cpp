@@ -281,6 +281,13 @@ const Tamper kTampers[] = {
     {"missing host", [](const fs::path& tree, const FileListEntry&) { fs::remove(tree / "host"); }, "host:"},
     {"unpacked list",
      [](const fs::path& tree, const FileListEntry&) { WriteBytes(tree / "files", "[0]\r\nNazwa=x\r\n"); }, "files:"},
+    {"list declaring more than the launcher unpacks",
+     [](const fs::path& tree, const FileListEntry&) {
+         std::string bytes = ReadBytes(tree / "files");
+         bytes.replace(4, 4, "\xff\xff\xff\x7f");  // the unpacked size field: 2 GiB - 1
+         WriteBytes(tree / "files", bytes);
+     },
+     "Lzrw1 : unpacked size of 2147483647 bytes is above the limit"},
 };
 
 TEST_F(HostPublish, VerifyReportsEachTamperedPart) {

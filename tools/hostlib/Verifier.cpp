@@ -9,6 +9,8 @@
 
 #include "CRCUnit.h"
 #include "ClientPath.h"
+#include "CompressionErrors.h"
+#include "Limits.h"
 #include "MemoryStream.h"
 #include "ZipReader.h"
 
@@ -45,9 +47,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-std::string Unpack(const std::vector<std::uint8_t>& bytes) {
+// Unpacks "host", "info" or "files" as the launcher does: a header that declares more
+// than the launcher unpacks in memory is refused; `refusal` then says why and the text is empty.
+std::string Unpack(const std::vector<std::uint8_t>& bytes, std::string& refusal) {
     MemoryStream stream(bytes);
-    return RozpakujStrumien(stream);
+    try {
+        return RozpakujStrumien(stream, limits::kMaxUnpackedListBytes);
+    } catch (const ELzrw1Exception& e) {
+        refusal = e.what();
+        return {};
+    }
 }
 
 // A private scratch folder, removed with everything in it.
@@ -162,7 +171,9 @@ private:
             fetched = fetchRoot(std::string(kBootstrapFile));
         }
         if (!fetched.ok) return problem("host: " + where + " is missing or unreadable: " + fetched.error);
-        const std::string address = TrimControls(Unpack(fetched.body));
+        std::string refusal;
+        const std::string address = TrimControls(Unpack(fetched.body, refusal));
+        if (!refusal.empty()) return problem("host: " + where + ": " + refusal);
         if (address.empty()) return problem("host: " + where + " is not a packed host address");
         try {
             RequireBaseUrl(address, "the address in \"host\"");
@@ -178,7 +189,9 @@ private:
         const FetchResult fetched = fetchRoot(std::string(kVersionFile));
         const std::string where = source_.describe(std::string(kVersionFile));
         if (!fetched.ok) return problem("info: " + where + " is missing or unreadable: " + fetched.error);
-        const std::vector<std::string> lines = SplitLines(Unpack(fetched.body));
+        std::string refusal;
+        const std::vector<std::string> lines = SplitLines(Unpack(fetched.body, refusal));
+        if (!refusal.empty()) return problem("info: " + where + ": " + refusal);
         if (lines.empty()) return problem("info: " + where + " is empty or not packed text");
         if (lines.size() < 3)
             return problem("info: has " + std::to_string(lines.size()) + " lines; the launcher needs at least 3");
@@ -194,7 +207,12 @@ private:
             problem("files: " + where + " is missing or unreadable: " + fetched.error);
             return std::nullopt;
         }
-        FileList list = ReadFileListText(Unpack(fetched.body));
+        std::string refusal;
+        FileList list = ReadFileListText(Unpack(fetched.body, refusal));
+        if (!refusal.empty()) {
+            problem("files: " + where + ": " + refusal);
+            return std::nullopt;
+        }
         if (list.entries.empty()) {
             problem("files: " + where + " holds no entries (empty, damaged or not packed)");
             return std::nullopt;

@@ -117,8 +117,7 @@ public:
     // converted; natively the backslashes become slashes). Used with the portable readers
     // (checksum, archive extraction, file reads).
     virtual std::filesystem::path DiskPath(const std::string& path) = 0;
-    // True when `path` names an existing file or folder (FileExists semantics: a folder
-    // counts only where the platform's test counts it; the phases ask about files).
+    // True when `path` names an existing file; a folder, or nothing, gives false.
     virtual bool FileExists(const std::string& path) = 0;
     // The entries of `folder` (every attribute, "." and ".." left out); nullopt when the
     // folder cannot be listed (missing, not a folder, no access).

@@ -32,10 +32,15 @@ std::string InstalledList::LocalPath() const { return InstallFolder() + std::str
 
 std::string InstalledList::ReadLocalText() {
     const std::string path = LocalPath();
-    std::ifstream file(os_.DiskPath(path), std::ios::binary);
-    if (!file) throw ListError("Cannot open file : " + path);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw ListError("Cannot read file : " + path);
+    std::vector<std::uint8_t> bytes;
+    try {
+        std::ifstream file(os_.DiskPath(path), std::ios::binary);
+        if (!file) throw ListError("Cannot open file : " + path);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (file.bad()) throw ListError("Cannot read file : " + path);
+    } catch (const std::ios_base::failure&) {
+        throw ListError("Cannot read file : " + path);
+    }
     UnpackedText unpacked = UnpackText(bytes);
     if (unpacked.outcome == UnpackedText::Outcome::TooLarge)
         throw ListError("The file list " + path + " declares a size above the launcher's bound");

@@ -115,8 +115,8 @@ public:
 
 class Worker : public UpdateWorker {
 public:
-    using UpdateWorker::UpdateWorker;
     using UpdateWorker::NaprawPliki;
+    using UpdateWorker::UpdateWorker;
     using UpdateWorker::ZapiszZainstalowane;
 };
 
@@ -171,6 +171,15 @@ void BM_PackPlusUnpack10k(benchmark::State& st) {
         const auto packed = PackText(text);
         benchmark::DoNotOptimize(UnpackText(packed).text.size());
     }
+}
+
+void BM_Pack10k(benchmark::State& st) {
+    for (auto _ : st) benchmark::DoNotOptimize(PackText(Shared().listText).size());
+}
+
+void BM_Unpack10k(benchmark::State& st) {
+    const auto packed = PackText(Shared().listText);
+    for (auto _ : st) benchmark::DoNotOptimize(UnpackText(packed).text.size());
 }
 
 void BM_UpdateSearch10kAllCurrent(benchmark::State& st) {
@@ -241,6 +250,8 @@ void BM_RepairCheck2000(benchmark::State& st) {
 }
 
 BENCHMARK(BM_PackPlusUnpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Unpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UpdateSearch10kAllCurrent)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OneFlush10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SumOfEveryFile2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);

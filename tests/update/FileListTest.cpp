@@ -246,6 +246,24 @@ TEST_F(ListFixture, FlushIsAtomicAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(entries, 1);
 }
 
+// The list kept in memory between flushes never hides a list someone else wrote.
+TEST_F(ListFixture, AListWrittenElsewhereIsReadAgain) {
+    WriteLocal("[0]\r\nSciezka=a\r\n[1]\r\nSciezka=b\r\n");
+    ASSERT_TRUE(list.WczytajListe());
+    state.instalacja[0].Zainstalowany = true;
+    ASSERT_TRUE(list.ZapiszZainstalowane(0, 0));
+
+    WriteLocal("[0]\r\nSciezka=other\r\n[1]\r\nSciezka=b\r\n");  // another size
+    ASSERT_TRUE(list.ZapiszZainstalowane(0, 0));
+    EXPECT_EQ(IniFile(LocalText()).ReadString("0", "Sciezka", ""), "other");
+
+    WriteLocal("[0]\r\nSciezka=again\r\n[1]\r\nSciezka=b\r\n");  // same size, another time
+    fs::last_write_time(scratch / "inst/files", fs::last_write_time(scratch / "inst/files") + std::chrono::hours(1));
+    ASSERT_TRUE(list.ZapiszZainstalowane(0, 0));
+    EXPECT_EQ(IniFile(LocalText()).ReadString("0", "Sciezka", ""), "again");
+    EXPECT_TRUE(IniFile(LocalText()).ReadBool("0", "Zainstalowany", false));
+}
+
 TEST_F(ListFixture, FetchedListMustUnpackCompletely) {
     std::string text;
     for (int k = 0; k < 3000; ++k) text += "[" + std::to_string(k) + "]\r\nSciezka=f" + std::to_string(k) + "\r\n";

@@ -3,7 +3,8 @@
 //   match, write, reload), against one pack plus one unpack of that list;
 // - one flush of the installed flags (ZapiszZainstalowane) on that list, against the same;
 // - a repair check of 2,000 files / 200 MB, page-cached, against checksumming the same
-//   files one after another as `starter-host sum` does.
+//   files one after another as `starter-host sum` does;
+// - the share of the installed-flag flushes in a whole installation of 10,000 small files.
 // Prints each figure and its ratio to the reference after the table.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveWriter.h"
 #include "CRCUnit.h"
 #include "IniFile.h"
 #include "PackedText.h"
@@ -249,6 +253,66 @@ void BM_RepairCheck2000(benchmark::State& st) {
         if (!entry.Zainstalowany) st.SkipWithError("the repair left an entry unmarked");
 }
 
+// A whole installation of 10,000 small files from memory-served archives, once, with the
+// time spent in the flushes of the installed flags measured inside it.
+class TimedWorker : public UpdateWorker {
+public:
+    using UpdateWorker::UpdateWorker;
+    double flushSeconds = 0;
+    int flushCount = 0;
+
+protected:
+    bool ZapiszZainstalowane(std::int32_t first, std::int32_t last) override {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = UpdateWorker::ZapiszZainstalowane(first, last);
+        flushSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++flushCount;
+        return ok;
+    }
+};
+
+void BM_Install10kSmallFiles(benchmark::State& st) {
+    const fs::path folder = fs::temp_directory_path() / ("vantora-install-bench-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "source");
+    BenchOs os;
+    NullWindow window;
+    ProcessState state;
+    std::vector<std::int32_t> sums;
+    for (int k = 0; k < 10000; ++k) {
+        const std::string content = "small file number " + std::to_string(k) + "\n";
+        const fs::path source = folder / "source/f";
+        std::ofstream(source, std::ios::binary) << content;
+        const fs::path archive = folder / "source/a.zip";
+        fs::remove(archive);
+        host::WriteSingleEntryArchive(archive, "data/sub/file" + std::to_string(k) + ".bin", source);
+        std::ifstream in(archive, std::ios::binary);
+        os.served[kHost + "data_sub_file" + std::to_string(k) + ".bin.17.zip"] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        sums.push_back(SumaDanych({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}));
+    }
+    state.installFolder = (folder / "inst").string() + "/";
+    state.updateHost = kHost;
+    const std::string list = AsString(PackText(ListText(10000, false, sums)));
+    for (auto _ : st) {
+        st.PauseTiming();
+        fs::remove_all(folder / "inst");
+        fs::create_directories(folder / "inst");
+        std::ofstream(folder / "inst/files", std::ios::binary) << list;
+        TimedWorker worker(window, os, state);
+        worker.Lista().WczytajListe();
+        st.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!worker.PobierzPliki()) st.SkipWithError("the installation failed");
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        st.counters["flushes"] = worker.flushCount;
+        st.counters["flush_s"] = worker.flushSeconds;
+        st.counters["total_s"] = total;
+        st.counters["flush_share"] = worker.flushSeconds / total;
+    }
+    fs::remove_all(folder);
+}
+
 BENCHMARK(BM_PackPlusUnpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Pack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Unpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -256,6 +320,7 @@ BENCHMARK(BM_UpdateSearch10kAllCurrent)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_OneFlush10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SumOfEveryFile2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_RepairCheck2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Install10kSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -326,15 +326,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // Wall time includes the flush to disk that a list replacement needs and the reference
+        // does not; CPU time shows the work around the codec or the checksum alone.
         const auto ratio = [&](const char* name, const char* reference, const char* goal) {
-            const double t = Find(name);
-            const double r = Find(reference);
-            std::printf("%-30s %9.2f ms   reference %-24s %9.2f ms   ratio %.3f (goal %s)\n", name, t, reference, r,
-                        r > 0 ? t / r : 0.0, goal);
+            const double t = Find(times_, name);
+            const double r = Find(times_, reference);
+            const double tc = Find(cpuTimes_, name);
+            const double rc = Find(cpuTimes_, reference);
+            std::printf("%-30s vs %-24s wall %8.2f / %8.2f ms = %.3f   cpu %8.2f / %8.2f ms = %.3f   (goal %s)\n", name,
+                        reference, t, r, r > 0 ? t / r : 0.0, tc, rc, rc > 0 ? tc / rc : 0.0, goal);
         };
         ratio("BM_UpdateSearch10kAllCurrent", "BM_PackPlusUnpack10k", "<= 1.5");
         ratio("BM_OneFlush10k", "BM_PackPlusUnpack10k", "<= 1.2");
@@ -342,12 +349,13 @@ public:
     }
 
 private:
-    double Find(const std::string& prefix) const {
-        for (const auto& [name, time] : times_)
+    static double Find(const std::map<std::string, double>& times, const std::string& prefix) {
+        for (const auto& [name, time] : times)
             if (name.rfind(prefix, 0) == 0) return time;
         return 0;
     }
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
 };
 
 }  // namespace

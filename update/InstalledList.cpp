@@ -56,7 +56,7 @@ bool InstalledList::WczytajListe() {
             std::lock_guard lock(state_.lock);
             host = state_.updateHost;
         }
-        if (!downloader_.Pobierz(host + std::string(kListName), fetched)) {
+        if (!downloader_.Pobierz(host + std::string(kListName), fetched) || !UnpackText(fetched.bytes()).complete()) {
             okno_.UstawStatus(std::string(kStatusListNotFound));
             return false;
         }

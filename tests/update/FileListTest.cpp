@@ -191,6 +191,11 @@ TEST_F(ListFixture, FetchFailureLeavesTheTable) {
     EXPECT_EQ(window.LastStatus(), "File list not found!");
     EXPECT_EQ(state.instalacja.size(), 4u);
 
+    server.Route("/files", FaultReply::Ok("garbage, not a packed list"));
+    EXPECT_FALSE(list.WczytajListe());
+    EXPECT_EQ(window.LastStatus(), "File list not found!");
+    EXPECT_FALSE(fs::exists(scratch / "inst/files"));
+
     server.Route("/files", FaultReply::Ok(Packed("[0]\r\n")));
     os.refuseReplace = [](const std::string&) { return true; };
     EXPECT_FALSE(list.WczytajListe());

@@ -186,6 +186,14 @@ void BM_Unpack10k(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(UnpackText(packed).text.size());
 }
 
+// The disk part of one list replacement alone: temporary file, flush to disk, rename.
+void BM_ReplaceListOnDisk10k(benchmark::State& st) {
+    Setup& s = Shared();
+    const std::string path = s.state.installFolder + "replaced";
+    const auto bytes = PackText(s.listText);
+    for (auto _ : st) benchmark::DoNotOptimize(s.os.ReplaceFileAtomically(path, bytes));
+}
+
 void BM_UpdateSearch10kAllCurrent(benchmark::State& st) {
     Setup& s = Shared();
     Worker worker(s.window, s.os, s.state);
@@ -316,6 +324,7 @@ void BM_Install10kSmallFiles(benchmark::State& st) {
 BENCHMARK(BM_PackPlusUnpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Pack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Unpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReplaceListOnDisk10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UpdateSearch10kAllCurrent)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OneFlush10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SumOfEveryFile2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);

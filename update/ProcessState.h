@@ -15,6 +15,19 @@
 
 namespace vantora {
 
+// One file of the client as the file list describes it; index = the list's section number.
+struct TInstalacja {
+    std::string Nazwa;  // archive file name on the host
+    std::string Sciezka;  // path relative to the install folder, backslash separators
+    std::string Lokalizacja;  // URL prefix of the archive
+    std::int32_t Konstrukcja = 0;  // build number
+    std::int32_t Suma = 0;  // checksum of the installed file
+    bool Zainstalowany = false;  // installed at this build
+    bool Wymagany = false;  // part of the base client, never downloaded
+    bool Chroniony = true;  // content compared against Suma
+    std::int32_t Sekcja = -1;  // section with the same Sciezka in a freshly fetched list; -1 none
+};
+
 // One game client started by the launcher.
 struct TKlient {
     std::int32_t pid = 0;
@@ -29,6 +42,10 @@ struct ProcessState {
     std::string discord;
     std::string voteList;  // addresses joined by ';'
     std::string installFolder;  // ends in '\\' once chosen
+    std::vector<TInstalacja> instalacja;  // the entry table; written by the update worker only
+    // The file gauge's Value as the last download left it: only downloads set that gauge,
+    // and the transfer label of a large file starts from it.
+    std::int32_t fileGaugeValue = 0;
     std::vector<TKlient> launchedClients;  // appended on the UI thread only
     std::string IdentyfikatorMaszyny = "ERROR";
     std::string AdresyMAC = "ERROR";

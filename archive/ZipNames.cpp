@@ -67,31 +67,6 @@ bool isValidUtf8(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-[[noreturn]] void refuse(std::string_view name, std::string_view why) {
-    throw EZipError(EZipError::Kind::UnsafeName,
-                    "entry name \"" + std::string(name) + "\" refused: " + std::string(why));
-}
-
-std::string asciiUpper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
-bool isWindowsDeviceName(std::string_view segment) {
-    // Windows ignores spaces before the extension ("nul .txt" is NUL) and counts the
-    // Latin-1 superscripts 1, 2 and 3 as port digits ("COM\u00B2" is COM2).
-    std::string stem = asciiUpper(segment.substr(0, segment.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices)) return true;
-    if (!stem.starts_with("COM") && !stem.starts_with("LPT")) return false;
-    const std::string_view digit = std::string_view(stem).substr(3);
-    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
-           digit == "\xC2\xB3";
-}
-
 }  // namespace
 
 std::string decodeEntryName(std::span<const std::uint8_t> stored, bool utf8Flag) {
@@ -108,41 +83,10 @@ std::string decodeEntryName(std::span<const std::uint8_t> stored, bool utf8Flag)
 }
 
 EntryPath resolveEntryName(std::string_view name) {
-    if (name.empty()) refuse(name, "empty");
-    std::string normal(name);
-    std::replace(normal.begin(), normal.end(), '\\', '/');
-    if (normal.front() == '/') refuse(name, "absolute or UNC path");
-    for (unsigned char c : normal) {
-        if (c < 0x20 || c == 0x7F) refuse(name, "control character");
-        if (c == ':') refuse(name, "drive letter or stream name");
-        if (std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
-            refuse(name, "character not allowed in Windows file names");
-    }
-
-    EntryPath path;
-    path.directory = normal.back() == '/';
-    std::size_t start = 0;
-    while (start <= normal.size()) {
-        const std::size_t end = std::min(normal.find('/', start), normal.size());
-        const std::string_view segment(normal.data() + start, end - start);
-        start = end + 1;
-        if (segment.empty() || segment == ".") continue;
-        if (segment == "..") refuse(name, "parent-folder segment");
-        if (segment.back() == '.' || segment.back() == ' ') refuse(name, "segment ends in a dot or space");
-        if (isWindowsDeviceName(segment)) refuse(name, "Windows device name");
-        path.segments.emplace_back(segment);
-    }
-    if (path.segments.empty() && !path.directory) refuse(name, "no file name");
-    return path;
-}
-
-std::string collisionKey(std::span<const std::string> segments) {
-    std::string key;
-    for (const std::string& segment : segments) {
-        key += asciiUpper(segment);
-        key += '/';
-    }
-    return key;
+    ClientPathCheck check = checkClientPath(name);
+    if (!check.ok())
+        throw EZipError(EZipError::Kind::UnsafeName, "entry name \"" + std::string(name) + "\" " + check.refusal);
+    return std::move(check.path);
 }
 
 }  // namespace vantora

@@ -1,6 +1,7 @@
 // starter-host publish/verify/sum end to end: a small client is published,
-// checked from disk and over HTTP from a private nginx, republished after a
-// change, tampered with, and fed every kind of bad input.
+// checked from disk and over HTTP from a private nginx (the set-up installs it, so
+// its absence fails the test), republished after a change, tampered with, and fed
+// every kind of bad input.
 #include "FileList.h"
 #include "HostLayout.h"
 #include "HostCommands.h"
@@ -10,11 +11,13 @@
 #include "Publisher.h"
 
 #include "CRCUnit.h"
+#include "Limits.h"
+#include "TestFolder.h"
+#include "ZipError.h"
+#include "ZipNames.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,11 +67,6 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
 class HostPublish : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "host-publish-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        client_ = dir_ / "client";
-        out_ = dir_ / "out";
         WriteBytes(client_ / "system/TN.exe", RandomBytes(70000, 1));
         WriteBytes(client_ / "system/Option.ini", "[Video]\r\nWidth=1024\r\n");
         WriteBytes(client_ / "system/log.ini", "[Log]\r\n");
@@ -77,7 +75,6 @@ protected:
         WriteBytes(client_ / "readme.txt", "");
         WriteBytes(dir_ / "launcher.exe", RandomBytes(20000, 4));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::vector<std::string> PublishArgs(const fs::path& out, const std::string& hostUrl = "http://127.0.0.1/") {
         return {client_.string(),
@@ -109,7 +106,10 @@ protected:
         return entries;
     }
 
-    fs::path dir_, client_, out_;
+    test::TestFolder folder_;
+    const fs::path dir_ = folder_.path();
+    const fs::path client_ = dir_ / "client";
+    const fs::path out_ = dir_ / "out";
 };
 
 TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
@@ -126,7 +126,8 @@ TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
     ASSERT_TRUE(bySciezka.contains("system\\TN.exe"));
     const FileListEntry& exe = bySciezka["system\\TN.exe"];
     EXPECT_EQ(exe.suma, SumaPliku(client_ / "system/TN.exe"));
-    EXPECT_EQ(exe.konstrukcja, 1);
+    EXPECT_GT(exe.konstrukcja, 0);
+    for (const FileListEntry& entry : entries) EXPECT_EQ(entry.konstrukcja, exe.konstrukcja) << entry.sciezka;
     EXPECT_EQ(exe.lokalizacja, "http://127.0.0.1/");
     EXPECT_TRUE(fs::is_regular_file(out_ / exe.nazwa));
     EXPECT_TRUE(exe.chroniony);
@@ -144,7 +145,7 @@ TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
     EXPECT_EQ(fromDisk.code, 0) << fromDisk.out << fromDisk.err;
     EXPECT_THAT(fromDisk.out, HasSubstr("5 archives checked"));
 
-    if (!test::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    ASSERT_TRUE(test::NginxServer::Available()) << "nginx is not installed (setup.sh installs it)";
     // The same client published for the address the server will have.
     const fs::path served = dir_ / "served";
     test::NginxServer server(served);
@@ -200,12 +201,13 @@ TEST_F(HostPublish, RepublishChangesOnlyTheChangedFile) {
     EXPECT_FALSE(fs::exists(out_ / first.at("readme.txt").nazwa));
     for (const auto& [path, entry] : second) {
         if (path == "system\\added.dat") {
-            EXPECT_EQ(entry.konstrukcja, 2);
+            EXPECT_GT(entry.konstrukcja, first.at("system\\Option.ini").konstrukcja);
+            EXPECT_EQ(entry.konstrukcja, second.at("system\\Option.ini").konstrukcja);
             continue;
         }
         const FileListEntry& before = first.at(path);
         if (path == "system\\Option.ini") {
-            EXPECT_EQ(entry.konstrukcja, 2);
+            EXPECT_GT(entry.konstrukcja, before.konstrukcja);
             EXPECT_NE(entry.nazwa, before.nazwa);
             EXPECT_EQ(entry.suma, SumaPliku(client_ / "system/Option.ini"));
             EXPECT_FALSE(fs::exists(out_ / before.nazwa)) << "the old archive stays behind";
@@ -358,6 +360,10 @@ TEST_F(HostPublish, BadInputIsOneClearError) {
         {"verify bad URL", RunVerify, {"ftp://h/"}, "not an http"},
         {"verify URL without slash", RunVerify, {"http://127.0.0.1/x"}, "must end in \"/\""},
         {"verify missing folder", RunVerify, {"DIR/nope"}, "neither a folder"},
+        {"another launcher version, no launcher archive",
+         RunPublish,
+         {"CLIENT", "--out", "OUT", "--host-url", "http://h/", "--launcher-version", "9.9.9.9"},
+         "give the launcher of that version with --starter"},
         {"sum without files", RunSum, {}, "no FILE"},
     };
     for (const BadInput& bad : cases) {
@@ -378,24 +384,179 @@ TEST_F(HostPublish, BadInputIsOneClearError) {
     EXPECT_EQ(ReadBytes(dir_ / "foreign-with-files/files"), "operator's own file named files");
 }
 
+// Every name the launcher's archive reader refuses is refused by publish too: a
+// published one would stop every launcher at "Error extracting file". Publish also
+// refuses what would not arrive under the same name, and what meets the launcher's
+// own files or another path on a case-insensitive file system.
 TEST_F(HostPublish, ClientPathsTheLauncherCannotWriteBackAreRefused) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"system/tn.EXE", "differ only in letter case"},
-        {"files", "launcher's own file list"},
-        {"caf\xc3\xa9.txt", "non-ASCII"},
-        {"a:b", "does not allow"},
-        {"trailing.", "ends in a dot"},
-        {"sub/nul.txt", "device name"},
+    struct Case {
+        std::string path;
+        std::string expected;
+        bool readerRefuses;  // the archive reader refuses it as an entry name
     };
-    for (const auto& [path, expected] : cases) {
-        SCOPED_TRACE(path);
-        WriteBytes(client_ / path, "x");
+    const std::vector<Case> cases = {
+        {"com0.dat", "device name", true},
+        {"LPT0.log", "device name", true},
+        {"nul .txt", "device name", true},
+        {"con .cfg", "device name", true},
+        {"sub/nul.txt", "device name", true},
+        {"sub/Com9.x.y", "device name", true},
+        {"a:b", "drive letter", true},
+        {"sub/a:b", "stream name", true},
+        {"trailing.", "ending in a dot or blank", true},
+        {"sub/trailing ", "ending in a dot or blank", true},
+        {"sub/a|b", "does not allow", true},
+        {"caf\xc3\xa9.txt", "non-ASCII", false},
+        {"sub/back\\slash", "'\\'", false},
+        {" lead.txt", "begins with a blank", false},
+        {"system/tn.EXE", "differ only in letter case", false},
+        {"DATA", "differ only in letter case", false},  // beside the folder "data"
+        {"files", "launcher's own file \"files\"", false},
+        {"FILES/x.txt", "launcher's own file \"FILES\"", false},
+        {"Tirnavel Vantora - STARTER.exe", "launcher's own file", false},
+        {"Del.bat", "launcher's own file", false},
+        {"starter_NOWY", "launcher's own file", false},
+        {"starter", "launcher's own file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const fs::path top = client_ / *fs::path(c.path).begin();
+        const bool topIsNew = !fs::exists(top);
+        WriteBytes(client_ / c.path, "x");
         const CommandResult result = Invoke(RunPublish, PublishArgs(out_));
-        EXPECT_EQ(result.code, 2);
-        EXPECT_THAT(result.err, HasSubstr(expected));
-        fs::remove(client_ / path);
+        EXPECT_EQ(result.code, 2) << result.out;
+        EXPECT_THAT(result.err, HasSubstr(c.expected));
+        if (c.readerRefuses) {
+            EXPECT_THROW(resolveEntryName(c.path), EZipError);
+        }
+        fs::remove(client_ / c.path);
+        if (topIsNew) fs::remove_all(top);
     }
     EXPECT_FALSE(fs::exists(out_));
+    // The same names in another case or place are ordinary client files.
+    for (const char* path : {"sub/files", "sub/del.bat", "com10.dat", "console.txt", "data.txt"})
+        WriteBytes(client_ / path, "x");
+    EXPECT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
+}
+
+// The launcher holds each downloaded archive in memory in a 32-bit process.
+TEST_F(HostPublish, FilesTooLargeForTheLauncherAreRefused) {
+    const fs::path big = client_ / "data/huge.pak";
+    std::ofstream(big, std::ios::binary).close();
+    fs::resize_file(big, static_cast<std::uintmax_t>(limits::kMaxClientFileBytes) + 1);  // sparse: no disk used
+    const CommandResult result = Invoke(RunPublish, PublishArgs(out_));
+    EXPECT_EQ(result.code, 2);
+    EXPECT_THAT(result.err, HasSubstr("\"data/huge.pak\" has " + std::to_string(limits::kMaxClientFileBytes + 1)));
+    EXPECT_FALSE(fs::exists(out_));
+}
+
+// A launcher that saw content under a build number marks whatever the list later
+// gives under that number as installed: a number, once out for a path, never
+// comes back for other content of it.
+TEST_F(HostPublish, BuildNumbersAreNeverHandedOutAgainForAPath) {
+    std::map<std::pair<std::string, std::int32_t>, std::int32_t> published;  // (path, build) -> Suma
+    const auto publishInto = [&](const fs::path& out) {
+        const CommandResult result = Invoke(RunPublish, PublishArgs(out));
+        ASSERT_EQ(result.code, 0) << result.err;
+        for (const FileListEntry& entry : Entries(out)) {
+            const auto [first, fresh] = published.emplace(std::pair{entry.sciezka, entry.konstrukcja}, entry.suma);
+            EXPECT_EQ(first->second, entry.suma)
+                << entry.sciezka << ": build " << entry.konstrukcja << " was published before for other content";
+        }
+    };
+    publishInto(out_);
+    // The file with the highest build leaves the list and comes back with other content.
+    WriteBytes(client_ / "readme.txt", "second");
+    publishInto(out_);
+    fs::remove(client_ / "readme.txt");
+    publishInto(out_);
+    WriteBytes(client_ / "readme.txt", "third");
+    publishInto(out_);
+    // The same host into a fresh --out, without --previous.
+    WriteBytes(client_ / "readme.txt", "fourth");
+    publishInto(dir_ / "fresh");
+    WriteBytes(client_ / "readme.txt", "fifth");
+    publishInto(dir_ / "fresh2");
+}
+
+// Web roots are often links to a release folder: the link's target is published,
+// and the link stays where the web server looks.
+TEST_F(HostPublish, LinkedOutIsPublishedThroughTheLink) {
+    fs::create_directory(dir_ / "served");
+    fs::create_directory_symlink("served", out_);
+    ASSERT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
+    WriteBytes(client_ / "system/Option.ini", "[Video]\r\nWidth=1280\r\n");
+    const CommandResult again = Invoke(RunPublish, PublishArgs(out_));
+    ASSERT_EQ(again.code, 0) << again.err;
+    ASSERT_TRUE(fs::is_symlink(out_));
+    EXPECT_EQ(fs::read_symlink(out_), "served");
+    EXPECT_EQ(BySciezka(dir_ / "served").at("system\\Option.ini").suma, SumaPliku(client_ / "system/Option.ini"));
+    EXPECT_EQ(Invoke(RunVerify, {out_.string()}).code, 0);
+    for (const fs::directory_entry& sibling : fs::directory_iterator(dir_))
+        EXPECT_THAT(sibling.path().filename().string(), ::testing::Not(HasSubstr(".tmp-")));
+
+    fs::create_directory_symlink(dir_ / "gone", dir_ / "dangling");
+    const CommandResult dangling = Invoke(RunPublish, PublishArgs(dir_ / "dangling"));
+    EXPECT_EQ(dangling.code, 2);
+    EXPECT_THAT(dangling.err, HasSubstr("does not exist"));
+    EXPECT_FALSE(fs::exists(dir_ / "gone"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+}
+
+// Launchers of another version replace themselves from "starter" before anything
+// else: it must be given, or kept from the previous tree.
+TEST_F(HostPublish, AnotherLauncherVersionComesWithItsLauncher) {
+    std::vector<std::string> args = PublishArgs(out_);
+    args.insert(args.end(), {"--launcher-version", "9.9.9.9"});
+    ASSERT_EQ(Invoke(RunPublish, args).code, 0);
+    args.erase(std::find(args.begin(), args.end(), "--starter"), args.end() - 2);  // keeps --launcher-version
+    const CommandResult kept = Invoke(RunPublish, args);
+    ASSERT_EQ(kept.code, 0) << kept.err;
+    EXPECT_THAT(kept.out, HasSubstr("kept the previous launcher archive"));
+    EXPECT_TRUE(fs::is_regular_file(out_ / "starter"));
+    EXPECT_EQ(RozpakujPlik((out_ / "info").string()).substr(0, 9), "9.9.9.9\r\n");
+}
+
+// The launcher joins "Sciezka" to its install folder as it stands; verify must
+// neither follow such a path itself nor let it pass.
+TEST_F(HostPublish, VerifyReportsEverySciezkaALauncherWouldPlaceOutside) {
+    ASSERT_EQ(Invoke(RunPublish, PublishArgs(out_)).code, 0);
+    const fs::path outside = dir_ / "outside.bin";
+    WriteBytes(outside, "a local file verify must not read");
+    std::vector<FileListEntry> entries = Entries(out_);
+    const FileListEntry carrier = BySciezka(out_).at("readme.txt");
+    const fs::path tmp = fs::temp_directory_path();
+    const std::vector<std::pair<std::string, const char*>> hostile = {
+        {outside.string(), "is absolute"},
+        {"..\\..\\" + outside.lexically_relative(tmp).string(), "outside its install folder"},
+        {"system\\..\\..\\x.bin", "outside its install folder"},
+        {"C:\\Windows\\win.ini", "outside its install folder"},
+        {"C:x.bin", "outside its install folder"},
+        {"\\\\srv\\share\\x.bin", "outside its install folder"},
+        {"\\x.bin", "outside its install folder"},
+        {"com0.dat", "device name"},
+        {"data\\con .cfg", "device name"},
+        {"a|b", "cannot write it"},
+        {"system\\", "names a folder"},
+        {"Del.bat", "launcher's own file"},
+        {"DATA", "needs a folder of that name"},  // beside data\maps\world.dat
+    };
+    for (const auto& [sciezka, expected] : hostile) {
+        FileListEntry entry = carrier;
+        entry.sciezka = sciezka;
+        entry.suma = SumaPliku(outside);
+        entries.push_back(entry);
+    }
+    PakujDoPliku(WriteFileListText(entries), (out_ / "files").string());
+    const CommandResult result = Invoke(RunVerify, {out_.string()});
+    EXPECT_EQ(result.code, 1);
+    for (const auto& [sciezka, expected] : hostile) {
+        SCOPED_TRACE(sciezka);
+        const std::size_t at = result.out.find("\"" + sciezka + "\"");
+        ASSERT_NE(at, std::string::npos) << result.out;
+        EXPECT_THAT(result.out.substr(at, result.out.find('\n', at) - at), HasSubstr(expected));
+    }
+    EXPECT_THAT(result.out, ::testing::Not(HasSubstr("wrong checksum")));
 }
 
 TEST_F(HostPublish, SumPrintsTheListChecksum) {
@@ -444,9 +605,9 @@ TEST(VersionFile, WritesOptionalLinesOnlyWhenNeeded) {
 // A publish that fails after it started writing must leave the published tree
 // as it was; one that succeeds replaces it whole.
 TEST(StagingFolder, ReplacesTheTargetOnlyOnCommit) {
-    std::string pattern = (fs::temp_directory_path() / "staging-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern, target = dir / "tree";
+    const test::TestFolder folder;
+    const fs::path& dir = folder.path();
+    const fs::path target = dir / "tree";
     WriteBytes(target / "files", "old");
     fs::path abandoned;
     {
@@ -463,7 +624,6 @@ TEST(StagingFolder, ReplacesTheTargetOnlyOnCommit) {
     }
     EXPECT_EQ(ReadBytes(target / "files"), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "leftover folders";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,12 +146,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoCommand", {}, "usage"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Root reads every file whatever its permissions: as root the tool runs as "nobody",
+// so the file really cannot be opened.
+ToolRun starterHostWithoutPrivileges(const std::vector<std::string>& args) {
+    if (geteuid() != 0) return starterHost(args);
+    int output[2];
+    if (pipe(output) != 0) return {-1, "pipe failed"};
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        dup2(output[1], STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
+        close(output[0]);
+        close(output[1]);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(STARTER_HOST_PATH)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(STARTER_HOST_PATH, argv.data());
+        _exit(127);
+    }
+    close(output[1]);
+    ToolRun run{-1, ""};
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, got);
+    close(output[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
 TEST_F(StarterHostPack, UnreadableInputIsReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     writeFile(path("locked"), "data");
     fs::permissions(path("locked"), fs::perms::none);
-    const ToolRun run = starterHost({"pack", path("locked"), path("out")});
-    EXPECT_EQ(run.exitCode, 2);
+    // The unprivileged run writes nothing, but must reach the file.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const ToolRun run = starterHostWithoutPrivileges({"pack", path("locked"), path("out")});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("unreadable"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(path("out")));
 }

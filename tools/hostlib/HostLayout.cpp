@@ -4,19 +4,13 @@
 #include <array>
 #include <cctype>
 
+#include "ClientPath.h"
+
 namespace vantora::host {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && FoldCase(text.substr(0, prefix.size())) == FoldCase(prefix);
-}
-
-bool IsReservedDeviceName(std::string_view component) {
-    // Windows maps these names to devices whatever the extension.
-    const std::string stem = FoldCase(component.substr(0, component.find('.')));
-    static constexpr std::array<std::string_view, 6> fixed{"con", "prn", "aux", "nul", "conin$", "conout$"};
-    if (std::find(fixed.begin(), fixed.end(), stem) != fixed.end()) return true;
-    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 }  // namespace
@@ -53,39 +47,38 @@ void RequireBaseUrl(std::string_view url, std::string_view what) {
 }
 
 std::string LauncherPath(std::string_view relativePath) {
-    const std::string shown = "\"" + std::string(relativePath) + "\"";
-    if (relativePath.empty()) throw HostError("empty client path");
+    const std::string shown = "client path \"" + std::string(relativePath) + "\"";
+    // What the launcher refuses, publish refuses; the rules below only add what a
+    // publish from a POSIX folder needs on top.
+    const ClientPathCheck check = checkClientPath(relativePath);
+    if (!check.ok()) throw HostError(shown + " " + check.refusal + "; the launcher refuses it");
+    if (check.path.directory) throw HostError(shown + " names a folder, not a file");
     std::string result;
     std::size_t start = 0;
     while (start <= relativePath.size()) {
         std::size_t end = relativePath.find('/', start);
         if (end == std::string_view::npos) end = relativePath.size();
         const std::string_view component = relativePath.substr(start, end - start);
-        if (component.empty() || component == "." || component == "..")
-            throw HostError("client path " + shown + " has an empty, \".\" or \"..\" component");
+        if (component.empty() || component == ".") throw HostError(shown + " has an empty or \".\" component");
         for (char c : component) {
             const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte >= 0x7F)
-                throw HostError("client path " + shown +
-                                " holds a control or non-ASCII character; the launcher reads paths in "
-                                "its ANSI code page and the archives carry OEM names, so only ASCII "
-                                "names arrive unchanged");
-            if (std::string_view("<>:\"\\|?*").find(c) != std::string_view::npos)
-                throw HostError("client path " + shown + " holds the character '" + std::string(1, c) +
-                                "', which Windows does not allow in file names");
+            if (byte >= 0x7F)
+                throw HostError(shown +
+                                " holds a non-ASCII character; the launcher reads paths in its ANSI code page and "
+                                "the archives carry OEM names, so only ASCII names arrive unchanged");
+            if (c == '\\')
+                throw HostError(shown + " holds the character '\\', which Windows does not allow in file names");
         }
-        if (component.back() == '.' || component.back() == ' ' || component.front() == ' ')
-            throw HostError("client path " + shown +
-                            " has a name that begins with a blank or ends in a dot or blank; "
-                            "Windows would store it under another name");
-        if (IsReservedDeviceName(component)) throw HostError("client path " + shown + " uses a Windows device name");
+        // The launcher's list reader trims blanks around a value, so a leading blank
+        // of the first name is lost; on deeper names it is refused alike.
+        if (component.front() == ' ') throw HostError(shown + " has a name that begins with a blank");
         if (!result.empty()) result += '\\';
         result += component;
         start = end + 1;
     }
-    if (FoldCase(result) == kFileList)
-        throw HostError("client path " + shown +
-                        " would overwrite the launcher's own file list \"files\" in the install folder");
+    if (isLauncherOwnedPath(check.path))
+        throw HostError(shown + " clashes with the launcher's own file \"" + check.path.segments.front() +
+                        "\" in its folder, which is also the install folder");
     return result;
 }
 

@@ -45,9 +45,11 @@ void RequireBaseUrl(std::string_view url, std::string_view what);
 
 // Checks a client path relative to the client folder, with "/" separators, and
 // returns it as the launcher joins it to its install folder (backslashes).
-// Rejects what a Windows launcher could not write back under the same name:
-// non-ASCII or control characters, characters Windows forbids, reserved device
-// names, components ending in a dot or blank, and the launcher's own "files".
+// Refuses every path the launcher refuses (ClientPath.h), and on top what would
+// not arrive under the same name: non-ASCII characters, '\\' inside a name, a name
+// that begins with a blank, and names at the root that clash with the launcher's
+// own files ("Tirnavel Vantora - Starter.exe", "del.bat", "starter",
+// "starter_nowy", "files").
 std::string LauncherPath(std::string_view relativePath);
 
 // Case-folded form used to find paths that collide on a Windows file system.

@@ -9,14 +9,17 @@
 #include "PublishedTree.h"
 
 #include "CRCUnit.h"
+#include "Limits.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace vantora::host {
 namespace fs = std::filesystem;
@@ -148,9 +151,70 @@ std::vector<ClientFile> ScanClient(const fs::path& clientDir, const std::vector<
                             "\" differ only in letter case; on Windows they are one file");
         files.push_back(std::move(file));
     }
+    // Windows gives a file and a folder one name space: "data" and "Data\\x" meet.
+    for (const ClientFile& file : files) {
+        for (std::size_t cut = file.launcherPath.find('\\'); cut != std::string::npos;
+             cut = file.launcherPath.find('\\', cut + 1)) {
+            const auto clash = folded.find(FoldCase(file.launcherPath.substr(0, cut)));
+            if (clash != folded.end())
+                throw HostError("client file \"" + clash->second + "\" and the folder of \"" + file.relative +
+                                "\" differ only in letter case; on Windows they are one name");
+        }
+    }
     std::sort(files.begin(), files.end(),
               [](const ClientFile& a, const ClientFile& b) { return a.relative < b.relative; });
     return files;
+}
+
+// The launcher holds each downloaded archive in memory in a 32-bit process.
+void RequireDownloadableSizes(const std::vector<ClientFile>& files, const std::set<std::string>& required) {
+    for (const ClientFile& file : files)
+        if (!required.contains(file.relative) && file.size > static_cast<std::uint64_t>(limits::kMaxClientFileBytes))
+            throw HostError("client file \"" + file.relative + "\" has " + std::to_string(file.size) +
+                            " bytes; the launcher downloads files of at most " +
+                            std::to_string(limits::kMaxClientFileBytes) +
+                            " bytes (mark it --required if the base client ships it)");
+}
+
+// Build numbers are seconds since 2020-01-01 00:00 UTC, which fits "Konstrukcja"
+// (a signed 32-bit number) until 2088. A number taken from the clock is never handed
+// out again for a path by a later publish, whatever tree that publish starts from.
+constexpr std::int64_t kBuildEpoch = 1577836800;  // 2020-01-01 00:00:00 UTC in Unix time
+
+std::int64_t BuildClock() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() - kBuildEpoch;
+}
+
+std::int32_t NextBuild(std::int32_t previousHighest) {
+    const std::int64_t clock = BuildClock();
+    if (clock <= 0 || clock >= std::numeric_limits<std::int32_t>::max())
+        throw HostError("the system clock is not set (it reads " + std::to_string(clock + kBuildEpoch) +
+                        " seconds since 1970); build numbers are taken from it");
+    if (previousHighest == std::numeric_limits<std::int32_t>::max())
+        throw HostError("the previous list already uses the highest build number; start a new tree");
+    return static_cast<std::int32_t>(std::max<std::int64_t>(clock, std::int64_t{previousHighest} + 1));
+}
+
+// Two publishes within one second would take the same number from the clock: the one
+// that handed it out ends only once that second is over.
+void LetBuildSecondPass(std::int32_t build) {
+    while (BuildClock() == build) {
+        StopIfInterrupted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A link as --out is published through: the web server serves its target, and the
+// link itself stays.
+fs::path ResolveOut(const fs::path& out) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(out, error))) return out;
+    const fs::path target = fs::canonical(out, error);
+    if (error)
+        throw HostError("--out " + Quoted(out) + " is a link whose target " + Quoted(fs::read_symlink(out, error)) +
+                        " does not exist; create the folder first");
+    return target;
 }
 
 // Suma for the list and CRC-32 to compare against a previous archive's directory,
@@ -219,22 +283,30 @@ PublishReport Publish(const PublishOptions& options) {
     if (options.launcherExe && !fs::is_regular_file(*options.launcherExe))
         throw HostError("--starter " + Quoted(*options.launcherExe) + " is not a readable file");
     if (options.outDir.empty()) throw HostError("--out is missing");
-    if (IsInside(options.outDir, options.clientDir) || IsInside(options.clientDir, options.outDir))
+    const fs::path outDir = ResolveOut(options.outDir);
+    if (IsInside(outDir, options.clientDir) || IsInside(options.clientDir, outDir))
         throw HostError("--out " + Quoted(options.outDir) + " and the client folder " + Quoted(options.clientDir) +
                         " must not lie inside each other");
 
-    const PublishedTree previous = PublishedTree::Previous(options.outDir, options.previousDir);
+    const PublishedTree previous = PublishedTree::Previous(outDir, options.previousDir);
     const std::vector<ClientFile> files = ScanClient(options.clientDir, options.excluded);
     if (files.empty()) throw HostError("the client folder " + Quoted(options.clientDir) + " holds no files");
     const std::set<std::string> required = Select(options.required, files, "--required");
     const std::set<std::string> unprotected = Select(options.unprotected, files, "--unprotected");
+    RequireDownloadableSizes(files, required);
     const std::string archiveUrl = options.archiveUrl.value_or(options.hostUrl);
+    // Every launcher of another version replaces itself from "starter"; without one
+    // each of them stops at "Starter download failed!" and never reaches the list.
+    if (!options.launcherExe && !previous.hasLauncherArchive() && options.launcherVersion != kBuiltInLauncherVersion)
+        throw HostError("--launcher-version " + options.launcherVersion + " differs from " +
+                        std::string(kBuiltInLauncherVersion) +
+                        " and no launcher archive \"starter\" is published, so every launcher would try to "
+                        "update itself and fail; give the launcher of that version with --starter");
 
-    if (previous.highestBuild() == std::numeric_limits<std::int32_t>::max())
-        throw HostError("the previous list already uses the highest build number; start a new tree");
     PublishReport report;
-    report.build = previous.highestBuild() + 1;
-    StagingFolder staging(options.outDir);
+    report.build = NextBuild(previous.highestBuild());
+    bool buildHandedOut = false;
+    StagingFolder staging(outDir);
 
     std::uint64_t totalBytes = 0;
     for (const ClientFile& file : files) totalBytes += file.size;
@@ -281,6 +353,7 @@ PublishReport Publish(const PublishOptions& options) {
                 throw HostError(Quoted(file.source) + " changed while it was being published");
             ++report.archivesWritten;
         }
+        buildHandedOut = buildHandedOut || entry.konstrukcja == report.build;
         entries.push_back(std::move(entry));
         progress.fileDone(file.size);
     }
@@ -308,15 +381,13 @@ PublishReport Publish(const PublishOptions& options) {
         LinkOrCopy(previous.folder() / std::string(kLauncherArchive), launcherArchive);
         report.launcherPublished = true;
         report.notes.push_back("kept the previous launcher archive \"starter\"");
-    } else if (options.launcherVersion != kBuiltInLauncherVersion) {
-        report.notes.push_back("no launcher archive \"starter\" is published, so launchers whose version is not " +
-                               options.launcherVersion + " cannot update themselves; give --starter");
     }
 
     StopIfInterrupted();
     PackText(WriteFileListText(entries), staging.path() / std::string(kFileList));
     PackText(VersionFileText(options), staging.path() / std::string(kVersionFile));
     PackText(options.hostUrl, staging.path() / std::string(kBootstrapFile));
+    if (buildHandedOut) LetBuildSecondPass(report.build);
     staging.commit();
     return report;
 }

@@ -9,7 +9,12 @@
 // itself when it already holds a tree): a file whose content and "required"
 // flag are unchanged keeps its build number and its archive file byte for
 // byte; every changed or new file gets one build number, higher than any in the
-// previous list. Every bad input throws HostError before anything is written.
+// previous list. That number is the publish time in seconds since 2020 (UTC) when
+// the previous list holds none as high, and a publish that hands one out ends only
+// after its second: so no later publish, from any tree or none, hands the same
+// number out again for other content (as long as the clock does not go back).
+// An --out that is a link is published through: its target is replaced, the link
+// stays. Every bad input throws HostError before anything is written.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +50,7 @@ struct PublishReport {
     std::size_t required = 0;
     std::size_t archivesWritten = 0;
     std::size_t archivesReused = 0;
-    std::int32_t build = 0;  // the build number given to changed and new files
+    std::int32_t build = 0;  // the build number for changed and new files (when there are any)
     std::uint64_t bytes = 0;
     bool launcherPublished = false;
     std::vector<std::string> notes;

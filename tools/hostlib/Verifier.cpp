@@ -8,6 +8,7 @@
 #include "Progress.h"
 
 #include "CRCUnit.h"
+#include "ClientPath.h"
 #include "MemoryStream.h"
 #include "ZipReader.h"
 
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <span>
 
 namespace vantora::host {
 namespace fs = std::filesystem;
@@ -236,18 +239,50 @@ private:
         }
     }
 
-    void checkArchives(const FileList& list) {
-        std::uint64_t downloadable = 0;
-        std::map<std::string, std::size_t> seen;
+    // The launcher joins "Sciezka" to its install folder as it is: every path the
+    // shared rules refuse is reported, and only accepted ones are ever joined to the
+    // scratch folder.
+    std::vector<std::optional<ClientPath>> checkPaths(const FileList& list) {
+        std::vector<std::optional<ClientPath>> paths(list.entries.size());
+        std::map<std::string, std::size_t> files, folders;
         for (std::size_t k = 0; k < list.entries.size(); ++k) {
             const FileListEntry& entry = list.entries[k];
-            if (entry.sciezka.empty()) problem("files: [" + std::to_string(k) + "] has no Sciezka");
-            const auto [first, fresh] = seen.emplace(FoldCase(entry.sciezka), k);
+            const std::string label = "files: [" + std::to_string(k) + "] ";
+            if (entry.sciezka.empty()) {
+                problem(label + "has no Sciezka");
+                continue;
+            }
+            ClientPathCheck check = checkSciezka(entry.sciezka);
+            if (!check.ok()) {
+                problem(label + "Sciezka \"" + entry.sciezka + "\" " + check.refusal +
+                        (check.leavesFolder ? ": a launcher would place it outside its install folder"
+                                            : ": a launcher cannot write it"));
+                continue;
+            }
+            if (isLauncherOwnedPath(check.path))
+                problem(label + "Sciezka \"" + entry.sciezka + "\" clashes with the launcher's own file \"" +
+                        check.path.segments.front() + "\" in its folder");
+            const auto [first, fresh] = files.emplace(collisionKey(check.path.segments), k);
             if (!fresh)
                 problem("files: [" + std::to_string(first->second) + "] and [" + std::to_string(k) +
                         "] name the same file " + entry.sciezka);
-            if (!entry.wymagany) ++downloadable;
+            for (std::size_t depth = 1; depth < check.path.segments.size(); ++depth)
+                folders.emplace(collisionKey(std::span(check.path.segments).first(depth)), k);
+            paths[k] = std::move(check.path);
         }
+        for (const auto& [key, k] : folders)
+            if (const auto file = files.find(key); file != files.end())
+                problem("files: [" + std::to_string(file->second) + "] Sciezka \"" +
+                        list.entries[file->second].sciezka + "\" is a file, but [" + std::to_string(k) + "] \"" +
+                        list.entries[k].sciezka + "\" needs a folder of that name");
+        return paths;
+    }
+
+    void checkArchives(const FileList& list) {
+        const std::vector<std::optional<ClientPath>> paths = checkPaths(list);
+        std::uint64_t downloadable = 0;
+        for (const FileListEntry& entry : list.entries)
+            if (!entry.wymagany) ++downloadable;
         report_.entries = list.entries.size();
         report_.required = list.entries.size() - downloadable;
 
@@ -255,7 +290,11 @@ private:
         progress_ = &progress;
         for (std::size_t k = 0; k < list.entries.size(); ++k) {
             const FileListEntry& entry = list.entries[k];
-            if (entry.wymagany || entry.sciezka.empty()) continue;
+            if (entry.wymagany) continue;
+            if (!paths[k]) {  // reported above
+                progress.fileDone(0);
+                continue;
+            }
             if (InterruptRequested()) {
                 problem("interrupted before every archive was checked");
                 break;
@@ -288,9 +327,9 @@ private:
             report_.archiveBytes += fetched.body.size();
             const fs::path folder = scratch_.path() / "entry";
             if (extract(fetched.body, folder, label + ": " + entry.nazwa)) {
-                std::string relative = entry.sciezka;
-                std::replace(relative.begin(), relative.end(), '\\', '/');
-                const fs::path extracted = folder / relative;
+                fs::path extracted = folder;
+                for (const std::string& segment : paths[k]->segments)
+                    extracted /= fs::path(std::u8string(segment.begin(), segment.end()));
                 std::error_code error;
                 if (!fs::is_regular_file(extracted, error)) {
                     problem(label + ": archive " + entry.nazwa + " does not hold this file");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "TekstWin32.h"
 
@@ -54,6 +55,36 @@ WartoscWmi Element(const VARIANT& element) {
     }
 }
 
+// Keeps an array locked while its elements are read in place.
+class BlokadaTablicy {
+public:
+    explicit BlokadaTablicy(SAFEARRAY* array) : array_(array) {
+        const HRESULT result = SafeArrayLock(array_);
+        if (FAILED(result)) throw EAutomatyzacja("an array", result);
+    }
+    ~BlokadaTablicy() { SafeArrayUnlock(array_); }
+    BlokadaTablicy(const BlokadaTablicy&) = delete;
+    BlokadaTablicy& operator=(const BlokadaTablicy&) = delete;
+
+private:
+    SAFEARRAY* array_;
+};
+
+bool TypElementuZWartoscia(VARTYPE type) {
+    switch (type) {
+        case VT_I2:
+        case VT_I4:
+        case VT_R4:
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE:
+        case VT_BOOL:
+        case VT_BSTR:
+        case VT_UI1: return true;
+        default: return false;
+    }
+}
+
 WartoscWmi Elementy(SAFEARRAY* array, VARTYPE elementType) {
     std::vector<WartoscWmi> items;
     if (array == nullptr || SafeArrayGetDim(array) != 1) return WartoscWmi::Lista(std::move(items));
@@ -61,23 +92,26 @@ WartoscWmi Elementy(SAFEARRAY* array, VARTYPE elementType) {
     LONG high = -1;
     SafeArrayGetLBound(array, 1, &low);
     SafeArrayGetUBound(array, 1, &high);
+    const BlokadaTablicy locked(array);
     for (LONG index = low; index <= high; ++index) {
-        Wariant element;
-        HRESULT result = S_OK;
-        if (elementType == VT_VARIANT) {
-            result = SafeArrayGetElement(array, &index, &*element);
-        } else if (elementType == VT_I2 || elementType == VT_I4 || elementType == VT_R4 || elementType == VT_R8 ||
-                   elementType == VT_CY || elementType == VT_DATE || elementType == VT_BOOL || elementType == VT_BSTR ||
-                   elementType == VT_UI1) {
-            // The element lands in the variant's value field, which all these types share.
-            result = SafeArrayGetElement(array, &index, &V_I4(&*element));
-            if (SUCCEEDED(result)) V_VT(&*element) = elementType;
-        } else {
+        if (elementType != VT_VARIANT && !TypElementuZWartoscia(elementType)) {
             items.push_back({WartoscWmi::Typ::Inna, {}, 0, {}});
             continue;
         }
+        void* stored = nullptr;
+        const HRESULT result = SafeArrayPtrOfIndex(array, &index, &stored);
         if (FAILED(result)) throw EAutomatyzacja("an array element", result);
-        items.push_back(Element(*element));
+        // Elements are read in place, never copied: a copy would refuse an element
+        // that is an array without an element type, which is read here all the same.
+        if (elementType == VT_VARIANT) {
+            items.push_back(Element(*static_cast<const VARIANT*>(stored)));
+            continue;
+        }
+        VARIANT view;
+        VariantInit(&view);
+        V_VT(&view) = elementType;
+        std::memcpy(&V_I4(&view), stored, std::min<std::size_t>(SafeArrayGetElemsize(array), sizeof(LONGLONG)));
+        items.push_back(Element(view));  // a view: the array still owns the element
     }
     return WartoscWmi::Lista(std::move(items));
 }

@@ -238,6 +238,80 @@ TEST_F(LaczeWin32Test, GreetsThenAnswersAPlainAndAScrambledRequestThenSeesTheClo
     EXPECT_EQ(intervals_, (std::vector<int>{kInterwalPoPolaczeniu, kInterwalBezPolaczenia}));
 }
 
+// Reads packets off the server's side until one with the wanted code (the byte after
+// the marker) arrives; each body is unscrambled with the server's receive key in turn.
+Bytes CzytajAz(SOCKET peer, Klucz& receiveKey, std::uint8_t code) {
+    for (int packets = 0; packets < 8; ++packets) {
+        Bytes packet = CzytajPakiet(peer);
+        if (packet.size() < 4) return {};
+        Odszyfruj(std::span(packet).subspan(2), receiveKey);
+        if (packet[3] == code) return packet;
+    }
+    return {};
+}
+
+TEST_F(LaczeWin32Test, AReconnectGreetsPlainAgainAndTwoRequestsInOneReadBothGetAnswers) {
+    Nasluch listener;
+    Bytes secondGreeting;
+    Bytes status;
+    Bytes history;
+    std::atomic<bool> firstClosed{false};
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        {
+            // First session: activate the link with a status request, then hang up.
+            const SOCKET peer = listener.Przyjmij();
+            Klucz receiveKey{};
+            CzytajPakiet(peer);
+            Wyslij(peer, {0x03, 0x00, 0x05});
+            CzytajAz(peer, receiveKey, 0x0B);
+            closesocket(peer);
+            firstClosed = true;
+        }
+        const SOCKET peer = listener.Przyjmij();
+        Klucz receiveKey{};
+        Klucz sendKey{};
+        secondGreeting = CzytajPakiet(peer);
+        // A plain first packet and a scrambled second one, written at once.
+        Bytes both = {0x03, 0x00, 0x05, 0x03, 0x00, 0x06};
+        Zaszyfruj(std::span(both).subspan(5, 1), sendKey);
+        Wyslij(peer, both);
+        for (int reports = 0; reports < 2; ++reports) {
+            Bytes packet = CzytajPakiet(peer);
+            if (packet.size() < 4) break;
+            Odszyfruj(std::span(packet).subspan(2), receiveKey);
+            (packet[3] == 0x0B ? status : history) = packet;
+        }
+        closesocket(peer);
+        done = true;
+    });
+
+    LaczeWin32 link(window_.get(), kKomunikatGniazda, "127.0.0.1", listener.Port(), sources_,
+                    [this](int interval) { intervals_.push_back(interval); });
+    window_.Podlacz(&link);
+    link.Polacz();
+    const bool firstEnded = OknoTestowe::Pompuj([&] { return firstClosed && link.Gniazdo().Zamkniete(); });
+    // What a timer tick does with a closed link.
+    if (firstEnded) link.Obsluga().PolaczJesliZamkniete();
+    const bool ended = OknoTestowe::Pompuj([&] { return done.load(); });
+    server.join();
+    window_.Podlacz(nullptr);
+    link.Zatrzymaj();
+    ASSERT_TRUE(firstEnded);
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(secondGreeting, (Bytes{0x04, 0x00, 0xAA, 0x00}));
+    ASSERT_GE(status.size(), 4u);
+    EXPECT_EQ(status[2], 0xAA);
+    ASSERT_GE(history.size(), 4u);
+    ByteReader reader(history.data(), history.size());
+    reader.u16();
+    EXPECT_EQ(reader.u8(), 0xAA);
+    EXPECT_EQ(reader.u8(), 0x0C);
+    EXPECT_EQ(CzytajTekst(reader), "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(CzytajTekst(reader), "A;B;");
+}
+
 TEST_F(LaczeWin32Test, ARefusedConnectionLeavesTheSocketClosedForTheNextTick) {
     std::uint16_t port = 0;
     {

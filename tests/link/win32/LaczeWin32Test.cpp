@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -334,6 +335,35 @@ TEST_F(LaczeWin32Test, MessagesOfAnotherSocketAreNotThisLinks) {
     EXPECT_FALSE(link.OnSocketMessage(static_cast<WPARAM>(12345), WSAMAKESELECTREPLY(FD_READ, 0)));
     EXPECT_FALSE(link.OnSocketMessage(static_cast<WPARAM>(12345), WSAMAKESELECTREPLY(FD_CLOSE, 0)));
     EXPECT_TRUE(link.Gniazdo().Zamkniete());
+}
+
+TEST(ZrodlaRaportowWin32, CopiesTheProcessWideValuesAndScansThisMachine) {
+    ProcessState state;
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        state.installFolder = "C:\\Game\\";
+        state.launchedClients.push_back({42, "C:\\Game\\system\\tn.exe"});
+        state.IdentyfikatorMaszyny = "ID";
+        state.AdresyMAC = "MAC";
+    }
+    const ZrodlaRaportow sources = ZrodlaRaportowWin32(
+        state,
+        [] {
+            return std::vector<PlikKlienta>{{"system\\tn.exe", 7, true}};
+        },
+        "1.2.0.1", 408327);
+    const DaneRaportu data = sources.dane();
+    EXPECT_EQ(data.installFolder, "C:\\Game\\");
+    ASSERT_EQ(data.launchedClients.size(), 1u);
+    EXPECT_EQ(data.launchedClients[0].pid, 42);
+    ASSERT_EQ(data.entries.size(), 1u);
+    EXPECT_EQ(data.entries[0].Suma, 7);
+    EXPECT_EQ(data.IdentyfikatorMaszyny, "ID");
+    EXPECT_EQ(data.AdresyMAC, "MAC");
+    ASSERT_NE(sources.procesy, nullptr);
+    EXPECT_TRUE(sources.procesy->Migawka().has_value());
+    EXPECT_EQ(sources.wersja, "1.2.0.1");
+    EXPECT_EQ(sources.numerKlienta, 408327);
 }
 
 }  // namespace

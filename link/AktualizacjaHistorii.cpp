@@ -1,7 +1,5 @@
 #include "AktualizacjaHistorii.h"
 
-#include <optional>
-
 #include "HistoriaPostaci.h"
 
 namespace vantora::link {
@@ -14,32 +12,23 @@ constexpr std::uint8_t kRaportHistorii = 0x0C;
 
 WynikRaportu TAktualizacjaHistorii::Execute() {
     try {
-        std::optional<std::string> list;
-        std::string id;
-        for (;;) {
-            {
-                auto hold = lacze_.Zablokuj();
-                if (!lacze_.Aktywne()) {
-                    // An inactive link must not consume the record: it stays for the next run.
-                    lacze_.NowyPakiet();
-                    lacze_.DopiszBajt(kZnacznik);
-                    lacze_.DopiszBajt(kPowitanieHistorii);
-                    return lacze_.Wyslij() ? WynikRaportu::Powitanie : WynikRaportu::Blad;
-                }
-                if (list) {
-                    if (!HistoriaDoWyslania(*list)) return WynikRaportu::Pominiety;
-                    lacze_.NowyPakiet();
-                    lacze_.DopiszBajt(kZnacznik);
-                    lacze_.DopiszBajt(kRaportHistorii);
-                    lacze_.DopiszTekst(id);
-                    lacze_.DopiszTekst(*list);
-                    return lacze_.Wyslij() ? WynikRaportu::Wyslany : WynikRaportu::Blad;
-                }
-            }
-            const DaneRaportu data = zrodla_.dane ? zrodla_.dane() : DaneRaportu{};
-            id = data.IdentyfikatorMaszyny;
-            list = CzytajHistorie(data.installFolder);
+        const DaneRaportu data = zrodla_.dane ? zrodla_.dane() : DaneRaportu{};
+        // The record is read under the link's lock (a short file), so a reconnect cannot
+        // slip in between reading it and sending it and lose the names it held.
+        auto hold = lacze_.Zablokuj();
+        lacze_.NowyPakiet();
+        lacze_.DopiszBajt(kZnacznik);
+        if (!lacze_.Aktywne()) {
+            // An inactive link must not consume the record: it stays for the next run.
+            lacze_.DopiszBajt(kPowitanieHistorii);
+            return lacze_.Wyslij() ? WynikRaportu::Powitanie : WynikRaportu::Blad;
         }
+        const std::string list = CzytajHistorie(data.installFolder);
+        if (!HistoriaDoWyslania(list)) return WynikRaportu::Pominiety;
+        lacze_.DopiszBajt(kRaportHistorii);
+        lacze_.DopiszTekst(data.IdentyfikatorMaszyny);
+        lacze_.DopiszTekst(list);
+        return lacze_.Wyslij() ? WynikRaportu::Wyslany : WynikRaportu::Blad;
     } catch (...) {
         return WynikRaportu::Blad;
     }

@@ -3,9 +3,9 @@
 // place; once active it reads and deletes the record and sends the history report
 // (AA 0C, identifier, list) when the list passes HistoriaDoWyslania.
 //
-// Contract: the record is read before the link's lock is taken (reading has a lock
-// of its own); a list too long for one packet is not sent (the record is gone all
-// the same, as for any list that is not sent).
+// Contract: the record is read and the packet sent under the link's lock (the record's
+// own lock is taken inside it, never the other way round); a list too long for one
+// packet is not sent (the record is gone all the same, as for any list not sent).
 #pragma once
 
 #include "AktualizacjaDanych.h"

@@ -1,5 +1,7 @@
 #include "HarmonogramRaportow.h"
 
+#include <system_error>
+
 namespace vantora::link {
 
 void HarmonogramRaportow::Zlec(RodzajRaportu kind) {
@@ -12,9 +14,13 @@ void HarmonogramRaportow::Zlec(RodzajRaportu kind) {
     }
     // The previous thread of this kind has left its loop; joining it only collects it.
     if (queue.thread.joinable()) queue.thread.join();
+    try {
+        queue.thread = std::thread([this, kind] { Petla(kind); });
+    } catch (const std::system_error&) {
+        return;  // no thread to be had now: the next tick or request tries again
+    }
     queue.running = true;
     ++queue.started;
-    queue.thread = std::thread([this, kind] { Petla(kind); });
 }
 
 void HarmonogramRaportow::Petla(RodzajRaportu kind) {

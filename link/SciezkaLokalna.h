@@ -1,7 +1,8 @@
 // Client paths are written the Windows way (install folder + "system\\tn.exe").
 // SciezkaLokalna turns one into a path the platform's file functions accept: on
-// Windows unchanged, elsewhere with every backslash read as a folder separator, so
-// the same checks run in native tests against real files.
+// Windows the narrow text widened by the program's code-page conversion (TekstUtf16.h),
+// elsewhere with every backslash read as a folder separator, so the same checks run in
+// native tests against real files.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,8 @@
 // Texts travel as UTF-16 on the wire while the launcher keeps its own data in the
-// system's narrow code page. The conversion is the platform's: the Windows side
-// installs one built on the ANSI code page; the portable default reads every byte
-// as the code point of the same number (ISO 8859-1), which is exact for ASCII.
+// system's narrow code page; on Windows client paths are widened the same way before
+// files are opened. The conversion is the platform's: the Windows side installs one
+// built on the ANSI code page; the portable default reads every byte as the code point
+// of the same number (ISO 8859-1), which is exact for ASCII.
 //
 // Contract: the converter is set once before any link exists and never changes
 // afterwards, so readers need no lock.

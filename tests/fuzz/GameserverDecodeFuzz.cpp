@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto packet = vantora::gameserver::DekodujCialo(input);
         vantora::gameserver::JsonLinia line;
         vantora::gameserver::OpiszPakiet(packet, line);
-    } catch (const vantora::gameserver::BladDekodowania&) {
-    }
+    } catch (const vantora::gameserver::BladDekodowania&) {}
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "AktualizacjaDanych.h"
 #include "AktualizacjaHistorii.h"
@@ -136,6 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
                       HistoriaCase{"a name that spells the marker", "[Characters]\nCount=1\n1=x<BRAK>y\n", "x<BRAK>y;",
                                    false},
                       HistoriaCase{"another section's names", "[Other]\nCount=1\n1=A\n", "", false}));
+
+// Both links' history workers race for one record: exactly one of them gets it.
+TEST(CzytajHistorie, OfTwoRacingReadersExactlyOneGetsTheRecord) {
+    FolderKlienta client;
+    for (int round = 0; round < 50; ++round) {
+        client.Zapisz("system\\log.ini", "[Characters]\nCount=2\n1=A\n2=B\n");
+        std::string first, second;
+        std::thread other([&] { second = CzytajHistorie(client.Sciezka()); });
+        first = CzytajHistorie(client.Sciezka());
+        other.join();
+        EXPECT_EQ(first + second, "A;B;") << "round " << round;
+    }
+}
 
 TEST(PlikIni, ReadsNumbersTheWayTheProfileFunctionsDo) {
     const PlikIni ini("[S]\na=12\nb=-7\nc=$1F\nd=0x10\ne=99999999999\nf=\ng=1 2\na=5\n");

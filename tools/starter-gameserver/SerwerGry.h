@@ -4,7 +4,8 @@
 //
 // Contract:
 // - One thread, one epoll set: any number of links, each read and written without
-//   blocking; a link that cannot take its requests yet keeps them buffered.
+//   blocking; a link that cannot take its requests yet keeps them buffered, up to
+//   64 KiB, past which further requests to it are dropped and logged.
 // - Malformed input is logged and never ends the server or the link; a link ends when
 //   its peer closes it or a socket error occurs ("closed" event).
 // - Command lines (from the command descriptor): "5" or "6" to every link that has
@@ -63,6 +64,7 @@ private:
     void Zamknij(std::uint64_t id, const char* reason);
     void Polecenie(const std::string& line);
     void Rozeslij(std::uint8_t code);
+    void Wyslij(Lacze& link, std::uint8_t code);
     void Wypisz(std::vector<std::string>& events);
     void Zainteresowanie(Lacze& link, std::uint64_t id);
 

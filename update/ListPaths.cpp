@@ -1,21 +1,24 @@
 #include "ListPaths.h"
 
+#include "ClientPath.h"
+
 namespace vantora::update {
 
 bool IsPathInsideInstallFolder(std::string_view sciezka) {
-    if (sciezka.empty()) return false;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = sciezka.find_first_of("\\/", start);
-        const std::string_view segment = sciezka.substr(start, end == std::string_view::npos ? end : end - start);
-        // An empty segment is a leading separator (absolute, UNC) or a doubled one.
-        if (segment.empty() || segment.back() == '.' || segment.back() == ' ') return false;
-        for (const char c : segment) {
-            if (c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+    const ClientPathCheck check = checkSciezka(sciezka);
+    if (!check.ok()) return false;
+    // The installed state is kept by the text of "Sciezka", so only the plain spelling of a
+    // path is taken: "." segments and doubled separators would let two entries name one file.
+    std::size_t at = 0;
+    for (const std::string& segment : check.path.segments) {
+        if (at != 0) {
+            if (at >= sciezka.size() || (sciezka[at] != '\\' && sciezka[at] != '/')) return false;
+            ++at;
         }
-        if (end == std::string_view::npos) return true;
-        start = end + 1;
+        if (sciezka.substr(at, segment.size()) != segment) return false;
+        at += segment.size();
     }
+    return at == sciezka.size();
 }
 
 }  // namespace vantora::update

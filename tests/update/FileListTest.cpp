@@ -62,7 +62,10 @@ TEST(ListPaths, OnlyPathsThatStayInsideTheInstallFolder) {
                             "...\\x",
                             "x::$DATA",
                             "a\tb",
-                            "system\\tn.exe:stream"})
+                            "system\\tn.exe:stream",
+                            "nul .txt",
+                            "system\\com0.dat",
+                            "a|b"})
         EXPECT_FALSE(IsPathInsideInstallFolder(bad)) << bad;
 }
 

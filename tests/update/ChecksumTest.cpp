@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CRCUnit.h"
+#include "TestFolder.h"
 
 namespace fs = std::filesystem;
 using vantora::KrokiSumy;
@@ -46,12 +47,6 @@ std::vector<std::uint8_t> pattern(std::size_t size) {
 
 class ChecksumFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vantora-checksum-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::vector<std::uint8_t>& bytes) {
         const fs::path path = dir_ / fs::path("f").concat(std::to_string(count_++));
         std::ofstream(path, std::ios::binary)
@@ -59,7 +54,8 @@ protected:
         return path;
     }
 
-    fs::path dir_;
+    vantora::test::TestFolder scratch_;
+    const fs::path& dir_ = scratch_.path();
     int count_ = 0;
 };
 

@@ -145,8 +145,7 @@ TEST_P(PobierzSizes, ReadsTheWholeBodyAndLeavesTheGaugeAndLabelAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, PobierzSizes,
                          ::testing::Values(SizeCase{0, 0, "0/0 Bytes"}, SizeCase{1024, 1, "1024/1024 Bytes"},
-                                           SizeCase{1025, 2, "1.0/1.0 KB"},
-                                           SizeCase{1048576, 1024, "1024.0/1024.0 KB"},
+                                           SizeCase{1025, 2, "1.0/1.0 KB"}, SizeCase{1048576, 1024, "1024.0/1024.0 KB"},
                                            SizeCase{1048577, 1025, "1.0/1.0 MB"}));
 
 TEST_F(PobierzFixture, KbLabelAfterTheFirstReadOf1025Bytes) {
@@ -219,18 +218,19 @@ Script Make(std::string status, std::string body, std::optional<std::string> len
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PobierzFailures,
-    ::testing::Values(
-        FailureCase{"404", Make("404", "missing"), true, true}, FailureCase{"500", Make("500", "error"), true, true},
-        FailureCase{"status with a blank", Make("200 ", "x"), true, true},
-        FailureCase{"short body", Make("200", Pattern(3000), "5000"), false, false},
-        FailureCase{"longer body", Make("200", Pattern(3000), "2000"), false, false},
-        FailureCase{"bytes past the length", Make("200", Pattern(3000), std::nullopt, "more"), false, false},
-        FailureCase{"read fails", Make("200", Pattern(3000), std::nullopt, "", true), false, false},
-        FailureCase{"3 GB", Make("200", "tiny", "3221225472"), true, true},
-        FailureCase{"just above the bound", Make("200", "tiny", std::to_string(limits::kMaxDownloadBytes + 1)), true,
-                    true},
-        FailureCase{"beyond 64 bits", Make("200", "tiny", "99999999999999999999999"), true, true},
-        FailureCase{"negative", Make("200", "tiny", "-1"), true, true}));
+    ::testing::Values(FailureCase{"404", Make("404", "missing"), true, true},
+                      FailureCase{"500", Make("500", "error"), true, true},
+                      FailureCase{"status with a blank", Make("200 ", "x"), true, true},
+                      FailureCase{"short body", Make("200", Pattern(3000), "5000"), false, false},
+                      FailureCase{"longer body", Make("200", Pattern(3000), "2000"), false, false},
+                      FailureCase{"bytes past the length", Make("200", Pattern(3000), std::nullopt, "more"), false,
+                                  false},
+                      FailureCase{"read fails", Make("200", Pattern(3000), std::nullopt, "", true), false, false},
+                      FailureCase{"3 GB", Make("200", "tiny", "3221225472"), true, true},
+                      FailureCase{"just above the bound",
+                                  Make("200", "tiny", std::to_string(limits::kMaxDownloadBytes + 1)), true, true},
+                      FailureCase{"beyond 64 bits", Make("200", "tiny", "99999999999999999999999"), true, true},
+                      FailureCase{"negative", Make("200", "tiny", "-1"), true, true}));
 
 TEST_F(PobierzFixture, MissingOrNonNumericLengthIsAConversionError) {
     for (const std::optional<std::string>& length :

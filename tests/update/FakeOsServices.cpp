@@ -114,16 +114,18 @@ bool FakeOsServices::ReplaceFileAtomically(const std::string& path, std::span<co
     const fs::path target = DiskPath(path);
     if (refuseReplace && refuseReplace(path)) return false;
     static std::atomic<unsigned> counter{0};
-    const fs::path temporary = target.parent_path() / (".~vlist" + std::to_string(getpid()) + "-" +
-                                                       std::to_string(counter++) + ".tmp");
+    const fs::path temporary =
+        target.parent_path() / (".~vlist" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return false;
     std::size_t written = 0;
     bool ok = true;
     while (ok && written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) ok = false;
-        else written += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<std::size_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

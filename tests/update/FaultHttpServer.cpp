@@ -114,8 +114,7 @@ void FaultHttpServer::Answer(int client) {
         ::shutdown(client, SHUT_WR);
         // Let the client read everything before the socket goes away.
         pollfd closing{client, POLLIN, 0};
-        while (::poll(&closing, 1, 2000) > 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {
-        }
+        while (::poll(&closing, 1, 2000) > 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {}
     }
     ::close(client);
 }

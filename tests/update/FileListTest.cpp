@@ -11,7 +11,9 @@
 #include "FaultHttpServer.h"
 #include "InstalledList.h"
 #include "Limits.h"
+#include "LZRW1.h"
 #include "ListPaths.h"
+#include "MemoryStream.h"
 #include "PackedText.h"
 #include "RecordingWindow.h"
 #include "TestFolder.h"
@@ -40,10 +42,27 @@ std::string ReadAll(const fs::path& path) {
 TEST(ListPaths, OnlyPathsThatStayInsideTheInstallFolder) {
     for (const char* good : {"system\\tn.exe", "a", "data/x.bin", "Data\\Sub Folder\\file.name.txt", ".hidden"})
         EXPECT_TRUE(IsPathInsideInstallFolder(good)) << good;
-    for (const char* bad :
-         {"", "\\Windows\\x.dll", "/etc/passwd", "C:\\Windows\\x.dll", "C:x.dll", "\\\\server\\share\\x", "//server/x",
-          "..\\x", "system\\..\\..\\x", "system/../x", "..", "system\\..", ".\\x", "system\\\\x", "system\\",
-          "x.\\y", "x \\y", "...\\x", "x::$DATA", "a\tb", "system\\tn.exe:stream"})
+    for (const char* bad : {"",
+                            "\\Windows\\x.dll",
+                            "/etc/passwd",
+                            "C:\\Windows\\x.dll",
+                            "C:x.dll",
+                            "\\\\server\\share\\x",
+                            "//server/x",
+                            "..\\x",
+                            "system\\..\\..\\x",
+                            "system/../x",
+                            "..",
+                            "system\\..",
+                            ".\\x",
+                            "system\\\\x",
+                            "system\\",
+                            "x.\\y",
+                            "x \\y",
+                            "...\\x",
+                            "x::$DATA",
+                            "a\tb",
+                            "system\\tn.exe:stream"})
         EXPECT_FALSE(IsPathInsideInstallFolder(bad)) << bad;
 }
 
@@ -74,7 +93,18 @@ TEST(PackedText, RoundTripsAndRefusesHugeDeclaredSizes) {
                ".bin\r\nLokalizacja=https://updates.example.net/client/\r\nKonstrukcja=17\r\nSuma=-1234567890\r\n"
                "Wymagany=0\r\nChroniony=1\r\nZainstalowany=1\r\n\r\n";
     ASSERT_LT(static_cast<std::int64_t>(big.size()), limits::kMaxUnpackedListBytes);
-    EXPECT_TRUE(UnpackText(PackText(big)).complete());
+    // Packed in the fast mode: the slower codec adds nothing to what is checked here.
+    MemoryStream input(big.data(), big.size());
+    MemoryStream output;
+    Tlzrw1 codec;
+    codec.UseStream = true;
+    codec.CompressMode = TCompressMode::Fast;
+    codec.InputStream = &input;
+    codec.OutputStream = &output;
+    codec.Compress();
+    const UnpackedText unpackedBig = UnpackText(output.bytes());
+    EXPECT_TRUE(unpackedBig.complete());
+    EXPECT_EQ(unpackedBig.text.size(), big.size());
 }
 
 TEST(PackedText, GarbageAndTruncationAreNotComplete) {
@@ -99,7 +129,9 @@ protected:
         state.installFolder = (scratch / "inst").string() + "/";
         state.updateHost = server.url();
     }
-    void WriteLocal(const std::string& text) { std::ofstream(scratch / "inst/files", std::ios::binary) << Packed(text); }
+    void WriteLocal(const std::string& text) {
+        std::ofstream(scratch / "inst/files", std::ios::binary) << Packed(text);
+    }
     std::string LocalText() { return UnpackText(AsBytes(ReadAll(scratch / "inst/files"))).text; }
     static std::vector<std::uint8_t> AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -113,8 +145,9 @@ protected:
 };
 
 TEST_F(ListFixture, EntryKReadsFromSectionKWithDefaults) {
-    WriteLocal("[0]\r\nNazwa=a.zip\r\nSciezka=a\r\nLokalizacja=http://h/\r\nKonstrukcja=3\r\nSuma=-7\r\nWymagany=1\r\n"
-               "Chroniony=0\r\nZainstalowany=7\r\n[1]\r\nSciezka=b\r\nKonstrukcja=x\r\n[5]\r\nSciezka=five\r\n");
+    WriteLocal(
+        "[0]\r\nNazwa=a.zip\r\nSciezka=a\r\nLokalizacja=http://h/\r\nKonstrukcja=3\r\nSuma=-7\r\nWymagany=1\r\n"
+        "Chroniony=0\r\nZainstalowany=7\r\n[1]\r\nSciezka=b\r\nKonstrukcja=x\r\n[5]\r\nSciezka=five\r\n");
     ASSERT_TRUE(list.WczytajListe());
     ASSERT_EQ(state.instalacja.size(), 3u);
     const TInstalacja& a = state.instalacja[0];

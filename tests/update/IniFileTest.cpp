@@ -8,8 +8,9 @@ namespace vantora::update {
 namespace {
 
 TEST(IniFile, ReadsSectionsInFileOrderWithKeysIgnoringCase) {
-    const IniFile ini("junk=before\r\n[1]\r\n Nazwa = a.zip \r\n;comment=x\r\nno equals\r\n[0]\nSCIEZKA=system\\tn.exe\n"
-                      "[1]\rnazwa=second\rSuma=-5\r\n");
+    const IniFile ini(
+        "junk=before\r\n[1]\r\n Nazwa = a.zip \r\n;comment=x\r\nno equals\r\n[0]\nSCIEZKA=system\\tn.exe\n"
+        "[1]\rnazwa=second\rSuma=-5\r\n");
     EXPECT_EQ(ini.SectionCount(), 2u);
     EXPECT_EQ(ini.ReadString("1", "nAzWa", "?"), "a.zip");  // repeated key: the first value
     EXPECT_EQ(ini.ReadString("0", "Sciezka", ""), "system\\tn.exe");
@@ -39,7 +40,8 @@ TEST(IniFile, WritesReplaceTheFirstKeyOrAppend) {
     ini.WriteBool("1", "Zainstalowany", false);
     ini.WriteString("9", "Nazwa", "x=y");
     EXPECT_EQ(ini.Text(),
-              "[0]\r\nZAINSTALOWANY=1\r\nZainstalowany=0\r\n\r\n[1]\r\nA=1\r\nZainstalowany=0\r\n\r\n[9]\r\nNazwa=x=y\r\n\r\n");
+              "[0]\r\nZAINSTALOWANY=1\r\nZainstalowany=0\r\n\r\n[1]\r\nA=1\r\nZainstalowany=0\r\n\r\n[9]\r\nNazwa=x="
+              "y\r\n\r\n");
     // What it writes reads back the same.
     const IniFile again(ini.Text());
     EXPECT_EQ(again.SectionCount(), 3u);
@@ -50,8 +52,8 @@ TEST(IniFile, WritesReplaceTheFirstKeyOrAppend) {
 TEST(IniFile, TenThousandSectionsRoundTrip) {
     std::string text;
     for (int k = 0; k < 10000; ++k)
-        text += "[" + std::to_string(k) + "]\r\nSciezka=data\\f" + std::to_string(k) + ".bin\r\nKonstrukcja=" +
-                std::to_string(k % 7) + "\r\n";
+        text += "[" + std::to_string(k) + "]\r\nSciezka=data\\f" + std::to_string(k) +
+                ".bin\r\nKonstrukcja=" + std::to_string(k % 7) + "\r\n";
     IniFile ini(text);
     ASSERT_EQ(ini.SectionCount(), 10000u);
     for (int k = 0; k < 10000; k += 3) ini.WriteBool(std::to_string(k), "Zainstalowany", true);

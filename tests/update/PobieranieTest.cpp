@@ -1,5 +1,7 @@
 #include "PobieranieUnit.h"
 
+#include "RecordingWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,55 +15,7 @@
 namespace vantora::update {
 namespace {
 
-// Records every window call; applies nothing, like a hand-off that has not run yet.
-class RecordingWindow : public WindowContract {
-public:
-    void UstawStatus(const std::string& text) override { Record("status " + text); }
-    void UstawKroki(std::int32_t done, std::int32_t total, const std::string& label) override {
-        Record("steps " + std::to_string(done) + "/" + std::to_string(total) + " " + label);
-    }
-    Kroki StanKrokow() override {
-        Record("read steps");
-        return gauge;
-    }
-    void UstawPlikMaxValue(std::int32_t v) override { Record("file max " + std::to_string(v)); }
-    void UstawPlikValue(std::int32_t v) override { Record("file value " + std::to_string(v)); }
-    void UstawPredkosc(const std::string& text) override { Record("speed " + text); }
-    void UstawStanInstalacji() override { Record("install state"); }
-    void UstawStanStartu() override { Record("start state"); }
-    void ZamknijOkno() override { Record("close"); }
-    void UtworzSkrot(const std::string& target, int kind) override {
-        Record("shortcut " + target + " " + std::to_string(kind));
-    }
-    int Komunikat(const std::string& text, const std::string&, std::uint32_t) override {
-        Record("message " + text);
-        return kIdYes;
-    }
-    void RenderujKomunikacje() override { Record("link report"); }
-    void RenderujHistorie() override { Record("history report"); }
-
-    std::vector<std::string> Calls() {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    std::vector<std::string> Labels() {
-        std::vector<std::string> labels;
-        for (const std::string& call : Calls()) {
-            if (call.rfind("steps ", 0) == 0) labels.push_back(call.substr(call.find(' ', 6) + 1));
-        }
-        return labels;
-    }
-
-    Kroki gauge;
-
-private:
-    void Record(std::string call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    std::mutex mutex_;
-    std::vector<std::string> calls_;
-};
+using test::RecordingWindow;
 
 // A worker whose phases report themselves and then run a scripted body.
 class ScriptedWorker : public TPobieranie {

@@ -305,6 +305,48 @@ TEST_F(OsServicesTest, RunScriptStartsABatchFileInAFolderWithSpaces) {
     EXPECT_FALSE(os_.RunScript(Path("missing.bat")));
 }
 
+BOOL CALLBACK FindOwnDialog(HWND window, LPARAM result) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (process != GetCurrentProcessId() || std::string(className) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+// The folder dialog of this process once it shows, or null after a while.
+HWND AwaitFolderDialog() {
+    for (int i = 0; i < 600; ++i) {
+        HWND found = nullptr;
+        EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&found));
+        if (found != nullptr) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return nullptr;
+}
+
+// The dialog opens on the folder it is given (its callback selects it), and OK returns
+// that folder; Cancel returns nothing and leaves the text alone.
+TEST_F(OsServicesTest, SelectFolderStartsAtTheGivenFolder) {
+    const std::string chosen = Path("Games");
+    ASSERT_TRUE(CreateDirectoryA(chosen.c_str(), nullptr));
+    for (const int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        std::thread player([button] {
+            const HWND dialog = AwaitFolderDialog();
+            if (dialog != nullptr)
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+        });
+        std::string folder = chosen;
+        const bool result = os_.SelectFolder("Select a folder.", folder);
+        player.join();
+        EXPECT_EQ(result, button == IDOK);
+        EXPECT_EQ(folder, chosen);
+    }
+}
+
 TEST_F(OsServicesTest, SystemPaths) {
     const std::string windows = os_.WindowsDirectory();
     ASSERT_GE(windows.size(), 3u);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// After windows.h.
+#include <commctrl.h>
 
 #include <chrono>
 #include <fstream>
@@ -240,18 +242,48 @@ TEST_F(OsServicesTest, DiskPathNamesTheSameFile) {
 
 class RegistryTest : public ::testing::Test {
 protected:
+    // The launcher's key is taken away for the test and its values put back afterwards
+    // (it has no subkeys).
     void SetUp() override {
         HKEY key = nullptr;
-        existed_ =
-            RegOpenKeyExA(HKEY_CURRENT_USER, std::string(kRegistryKey).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
-        if (key != nullptr) RegCloseKey(key);
-        if (existed_) GTEST_SKIP() << "the prefix already has the launcher's key; not touching it";
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, keyName_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+        existed_ = true;
+        for (DWORD index = 0;; ++index) {
+            char name[256] = {};
+            DWORD nameLength = sizeof(name);
+            DWORD type = 0;
+            std::vector<BYTE> data(4096);
+            DWORD dataLength = static_cast<DWORD>(data.size());
+            if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data.data(), &dataLength) != ERROR_SUCCESS)
+                break;
+            data.resize(dataLength);
+            saved_.push_back({std::string(name, nameLength), type, std::move(data)});
+        }
+        RegCloseKey(key);
+        // With a subkey name this deletes the key itself too.
+        ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, keyName_.c_str()), ERROR_SUCCESS);
     }
     void TearDown() override {
-        if (!existed_) RegDeleteKeyA(HKEY_CURRENT_USER, std::string(kRegistryKey).c_str());
+        RegDeleteTreeA(HKEY_CURRENT_USER, keyName_.c_str());
+        if (!existed_) return;
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExA(HKEY_CURRENT_USER, keyName_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        for (const Value& value : saved_)
+            RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
+                           static_cast<DWORD>(value.data.size()));
+        RegCloseKey(key);
     }
 
+    struct Value {
+        std::string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const std::string keyName_{kRegistryKey};
     bool existed_ = false;
+    std::vector<Value> saved_;
     Win32OsServices os_;
 };
 
@@ -315,36 +347,108 @@ BOOL CALLBACK FindOwnDialog(HWND window, LPARAM result) {
     return FALSE;
 }
 
-// The folder dialog of this process once it shows, or null after a while.
-HWND AwaitFolderDialog() {
-    for (int i = 0; i < 600; ++i) {
+BOOL CALLBACK FindTree(HWND window, LPARAM result) {
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (std::string(className) != WC_TREEVIEWA) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+// The text of the folder selected in the dialog's tree; "" while there is none.
+std::string SelectedFolderName(HWND dialog) {
+    HWND tree = nullptr;
+    EnumChildWindows(dialog, FindTree, reinterpret_cast<LPARAM>(&tree));
+    if (tree == nullptr) return {};
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (item == nullptr) return {};
+    char text[MAX_PATH] = {};
+    TVITEMA request{};
+    request.mask = TVIF_TEXT;
+    request.hItem = item;
+    request.pszText = text;
+    request.cchTextMax = sizeof(text);
+    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&request))) return {};
+    return text;
+}
+
+// The folder dialog of this process once it shows and, unless `name` is empty, has
+// selected `name`; null after `tries` looks 50 ms apart.
+HWND AwaitFolderDialog(const std::string& name, int tries) {
+    for (int i = 0; i < tries; ++i) {
         HWND found = nullptr;
         EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&found));
-        if (found != nullptr) return found;
+        if (found != nullptr && (name.empty() || SelectedFolderName(found) == name)) return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return nullptr;
 }
 
-// The dialog opens on the folder it is given (its callback selects it), and OK returns
+void Press(HWND dialog, int button) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+// The dialog opens on the folder it is given (its callback selects it) and OK returns
 // that folder; Cancel returns nothing and leaves the text alone.
-TEST_F(OsServicesTest, SelectFolderStartsAtTheGivenFolder) {
-    const std::string chosen = Path("Games");
-    ASSERT_TRUE(CreateDirectoryA(chosen.c_str(), nullptr));
-    for (const int button : {IDOK, IDCANCEL}) {
-        SCOPED_TRACE(button);
-        std::thread player([button] {
-            const HWND dialog = AwaitFolderDialog();
-            if (dialog != nullptr)
-                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+class SelectFolderTest : public OsServicesTest {
+protected:
+    // Runs the dialog while a "player" presses `button`, after waiting for the tree to
+    // show `waitFor` (when not empty). `pressed` tells which button went.
+    bool Run(std::string& folder, const std::string& waitFor, int button, int& pressed) {
+        pressed = 0;
+        std::thread player([&] {
+            HWND dialog = AwaitFolderDialog(waitFor, 200);
+            int choice = button;
+            if (dialog == nullptr) {
+                dialog = AwaitFolderDialog("", 600);
+                choice = IDCANCEL;
+            }
+            if (dialog == nullptr) return;
+            pressed = choice;
+            Press(dialog, choice);
         });
-        std::string folder = chosen;
         const bool result = os_.SelectFolder("Select a folder.", folder);
         player.join();
-        EXPECT_EQ(result, button == IDOK);
-        EXPECT_EQ(folder, chosen);
+        return result;
     }
+};
+
+TEST_F(SelectFolderTest, OpensOnTheGivenFolderAndReturnsIt) {
+    // Outside the user's profile: Wine's dialog stops at the profile's own node when asked
+    // to select a folder inside it. Install folders never lie there.
+    char previous[MAX_PATH] = {};
+    const DWORD hadTmp = GetEnvironmentVariableA("TMP", previous, sizeof(previous));
+    SetEnvironmentVariableA("TMP", "C:\\");
+    const TestFolder outside;
+    SetEnvironmentVariableA("TMP", hadTmp != 0 ? previous : nullptr);
+    const std::string chosen = Text(outside / "Games");
+    ASSERT_TRUE(CreateDirectoryA(chosen.c_str(), nullptr));
+    // Wine's tree now and then drops the selection its dialog was given and shows the
+    // desktop (about one dialog in six here); the player then cancels and opens it again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string folder = chosen;
+        int pressed = 0;
+        const bool result = Run(folder, "Games", IDOK, pressed);
+        if (pressed == IDCANCEL) {
+            EXPECT_FALSE(result);
+            EXPECT_EQ(folder, chosen);
+            continue;
+        }
+        ASSERT_EQ(pressed, IDOK) << "the dialog never showed";
+        EXPECT_TRUE(result);
+        EXPECT_EQ(folder, chosen);
+        return;
+    }
+    FAIL() << "the dialog never showed the given folder selected";
+}
+
+TEST_F(SelectFolderTest, CancelLeavesTheFolderAlone) {
+    std::string folder = "C:\\Program Files";
+    int pressed = 0;
+    EXPECT_FALSE(Run(folder, "", IDCANCEL, pressed));
+    EXPECT_EQ(pressed, IDCANCEL);
+    EXPECT_EQ(folder, "C:\\Program Files");
 }
 
 TEST_F(OsServicesTest, SystemPaths) {

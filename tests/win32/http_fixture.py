@@ -109,6 +109,10 @@ class FaultHandler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[:30000])
             self.wfile.flush()
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        elif self.path == "/huge":
+            # Declares the largest body a download accepts and sends a little of it.
+            self.head(1 << 30)
+            self.wfile.write(body[:1000])
         elif self.path == "/nolength":
             self.head(None)
             self.wfile.write(body[:1000])

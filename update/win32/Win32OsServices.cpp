@@ -85,8 +85,11 @@ void Win32OsServices::PurgeUrlCache(const std::string& address) {
     std::vector<std::string> matches;
     {
         DWORD size = 0;
-        FindFirstUrlCacheEntryA(nullptr, nullptr, &size);
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return;
+        {
+            // Asks only for the first record's size; a handle cannot come back, but is owned anyway.
+            const UrlCacheSearch sizeQuery(FindFirstUrlCacheEntryA(nullptr, nullptr, &size));
+            if (sizeQuery || GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return;
+        }
         std::vector<std::uint64_t> record = RecordBuffer(size);
         auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(record.data());
         entry->dwStructSize = size;

@@ -3,7 +3,8 @@
 //   match, write, reload), against one pack plus one unpack of that list;
 // - one flush of the installed flags (ZapiszZainstalowane) on that list, against the same;
 // - a repair check of 2,000 files / 200 MB, page-cached, against checksumming the same
-//   files one after another as `starter-host sum` does.
+//   files one after another as `starter-host sum` does;
+// - the share of the installed-flag flushes in a whole installation of 10,000 small files.
 // Prints each figure and its ratio to the reference after the table.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveWriter.h"
 #include "CRCUnit.h"
 #include "IniFile.h"
 #include "PackedText.h"
@@ -115,8 +119,8 @@ public:
 
 class Worker : public UpdateWorker {
 public:
-    using UpdateWorker::UpdateWorker;
     using UpdateWorker::NaprawPliki;
+    using UpdateWorker::UpdateWorker;
     using UpdateWorker::ZapiszZainstalowane;
 };
 
@@ -171,6 +175,23 @@ void BM_PackPlusUnpack10k(benchmark::State& st) {
         const auto packed = PackText(text);
         benchmark::DoNotOptimize(UnpackText(packed).text.size());
     }
+}
+
+void BM_Pack10k(benchmark::State& st) {
+    for (auto _ : st) benchmark::DoNotOptimize(PackText(Shared().listText).size());
+}
+
+void BM_Unpack10k(benchmark::State& st) {
+    const auto packed = PackText(Shared().listText);
+    for (auto _ : st) benchmark::DoNotOptimize(UnpackText(packed).text.size());
+}
+
+// The disk part of one list replacement alone: temporary file, flush to disk, rename.
+void BM_ReplaceListOnDisk10k(benchmark::State& st) {
+    Setup& s = Shared();
+    const std::string path = s.state.installFolder + "replaced";
+    const auto bytes = PackText(s.listText);
+    for (auto _ : st) benchmark::DoNotOptimize(s.os.ReplaceFileAtomically(path, bytes));
 }
 
 void BM_UpdateSearch10kAllCurrent(benchmark::State& st) {
@@ -240,25 +261,96 @@ void BM_RepairCheck2000(benchmark::State& st) {
         if (!entry.Zainstalowany) st.SkipWithError("the repair left an entry unmarked");
 }
 
+// A whole installation of 10,000 small files from memory-served archives, once, with the
+// time spent in the flushes of the installed flags measured inside it.
+class TimedWorker : public UpdateWorker {
+public:
+    using UpdateWorker::UpdateWorker;
+    double flushSeconds = 0;
+    int flushCount = 0;
+
+protected:
+    bool ZapiszZainstalowane(std::int32_t first, std::int32_t last) override {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = UpdateWorker::ZapiszZainstalowane(first, last);
+        flushSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++flushCount;
+        return ok;
+    }
+};
+
+void BM_Install10kSmallFiles(benchmark::State& st) {
+    const fs::path folder = fs::temp_directory_path() / ("vantora-install-bench-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "source");
+    BenchOs os;
+    NullWindow window;
+    ProcessState state;
+    std::vector<std::int32_t> sums;
+    for (int k = 0; k < 10000; ++k) {
+        const std::string content = "small file number " + std::to_string(k) + "\n";
+        const fs::path source = folder / "source/f";
+        std::ofstream(source, std::ios::binary) << content;
+        const fs::path archive = folder / "source/a.zip";
+        fs::remove(archive);
+        host::WriteSingleEntryArchive(archive, "data/sub/file" + std::to_string(k) + ".bin", source);
+        std::ifstream in(archive, std::ios::binary);
+        os.served[kHost + "data_sub_file" + std::to_string(k) + ".bin.17.zip"] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        sums.push_back(SumaDanych({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}));
+    }
+    state.installFolder = (folder / "inst").string() + "/";
+    state.updateHost = kHost;
+    const std::string list = AsString(PackText(ListText(10000, false, sums)));
+    for (auto _ : st) {
+        st.PauseTiming();
+        fs::remove_all(folder / "inst");
+        fs::create_directories(folder / "inst");
+        std::ofstream(folder / "inst/files", std::ios::binary) << list;
+        TimedWorker worker(window, os, state);
+        worker.Lista().WczytajListe();
+        st.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!worker.PobierzPliki()) st.SkipWithError("the installation failed");
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        st.counters["flushes"] = worker.flushCount;
+        st.counters["flush_s"] = worker.flushSeconds;
+        st.counters["total_s"] = total;
+        st.counters["flush_share"] = worker.flushSeconds / total;
+    }
+    fs::remove_all(folder);
+}
+
 BENCHMARK(BM_PackPlusUnpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Unpack10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReplaceListOnDisk10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UpdateSearch10kAllCurrent)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OneFlush10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SumOfEveryFile2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_RepairCheck2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Install10kSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // Wall time includes the flush to disk that a list replacement needs and the reference
+        // does not; CPU time shows the work around the codec or the checksum alone.
         const auto ratio = [&](const char* name, const char* reference, const char* goal) {
-            const double t = Find(name);
-            const double r = Find(reference);
-            std::printf("%-30s %9.2f ms   reference %-24s %9.2f ms   ratio %.3f (goal %s)\n", name, t, reference, r,
-                        r > 0 ? t / r : 0.0, goal);
+            const double t = Find(times_, name);
+            const double r = Find(times_, reference);
+            const double tc = Find(cpuTimes_, name);
+            const double rc = Find(cpuTimes_, reference);
+            std::printf("%-30s vs %-24s wall %8.2f / %8.2f ms = %.3f   cpu %8.2f / %8.2f ms = %.3f   (goal %s)\n", name,
+                        reference, t, r, r > 0 ? t / r : 0.0, tc, rc, rc > 0 ? tc / rc : 0.0, goal);
         };
         ratio("BM_UpdateSearch10kAllCurrent", "BM_PackPlusUnpack10k", "<= 1.5");
         ratio("BM_OneFlush10k", "BM_PackPlusUnpack10k", "<= 1.2");
@@ -266,12 +358,13 @@ public:
     }
 
 private:
-    double Find(const std::string& prefix) const {
-        for (const auto& [name, time] : times_)
+    static double Find(const std::map<std::string, double>& times, const std::string& prefix) {
+        for (const auto& [name, time] : times)
             if (name.rfind(prefix, 0) == 0) return time;
         return 0;
     }
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
 };
 
 }  // namespace

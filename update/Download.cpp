@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <new>
 
 #include "Limits.h"
 
@@ -80,7 +81,13 @@ bool Downloader::Pobierz(const std::string& url, MemoryStream& stream) {
     if (gaugeValue_ > gaugeMax) gaugeValue_ = gaugeMax;
     labelShown_ = false;
 
-    stream.reserve(static_cast<std::size_t>(stream.position() + declared));
+    // One allocation of the declared size: no growth copies, and untouched pages cost no
+    // memory. A size the process cannot reserve is refused like one above the bound.
+    try {
+        stream.reserve(static_cast<std::size_t>(stream.position() + declared));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     std::array<std::uint8_t, kReadSize> chunk{};
     std::uint64_t done = 0;
     while (true) {

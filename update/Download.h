@@ -10,7 +10,8 @@
 // - A Content-Length that is not a decimal integer (or is missing) raises EConvertError
 //   after the request is closed, as the integer conversion always did. A negative one, or
 //   one above limits::kMaxDownloadBytes, is refused (false) before anything is allocated or
-//   read. A body that grows past its Content-Length is refused as soon as it does, and so
+//   read; so is a length the process cannot reserve memory for. A body that grows past its
+//   Content-Length is refused as soon as it does, and so
 //   is one that ends short of it (a dropped connection reads as an early end).
 // - Reads are 1,024 bytes. After every read the label and the file gauge (KiB) are set;
 //   a value equal to the one shown last is not sent again.

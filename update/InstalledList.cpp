@@ -56,16 +56,16 @@ bool InstalledList::WczytajListe() {
             std::lock_guard lock(state_.lock);
             host = state_.updateHost;
         }
-        if (!downloader_.Pobierz(host + std::string(kListName), fetched)) {
+        if (!downloader_.Pobierz(host + std::string(kListName), fetched) || !UnpackText(fetched.bytes()).complete()) {
             okno_.UstawStatus(std::string(kStatusListNotFound));
             return false;
         }
-        if (!os_.ReplaceFileAtomically(path, fetched.bytes()) || !os_.FileExists(path)) {
+        if (!ZapiszPobrana(fetched.bytes()) || !os_.FileExists(path)) {
             okno_.UstawStatus(std::string(kStatusListNotWritten));
             return false;
         }
     }
-    const IniFile list(ReadLocalText());
+    const IniFile& list = LocalList();
     std::vector<TInstalacja> table;
     table.reserve(list.SectionCount());
     for (std::size_t k = 0; k < list.SectionCount(); ++k) table.push_back(ReadEntry(list, std::to_string(k)));
@@ -90,8 +90,47 @@ void InstalledList::DopasujSekcje(const IniFile& list) {
     }
 }
 
-bool InstalledList::ZapiszZainstalowane(std::int32_t first, std::int32_t last) {
+namespace {
+
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& disk) {
+    std::error_code error;
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(disk, error);
+    if (error) return std::nullopt;
+    stamp.written = std::filesystem::last_write_time(disk, error);
+    if (error) return std::nullopt;
+    return stamp;
+}
+
+}  // namespace
+
+IniFile& InstalledList::LocalList() {
+    const std::string path = LocalPath();
+    const std::optional<FileStamp> stamp = StampOf(os_.DiskPath(path));
+    if (kept_ && stamp && kept_->path == path && kept_->size == stamp->size && kept_->written == stamp->written)
+        return kept_->list;
+    Forget();
     IniFile list(ReadLocalText());
+    if (!stamp) throw ListError("Cannot read file : " + path);
+    kept_ = Kept{std::move(list), path, stamp->size, stamp->written};
+    return kept_->list;
+}
+
+void InstalledList::Remember(IniFile list) {
+    const std::string path = LocalPath();
+    const std::optional<FileStamp> stamp = StampOf(os_.DiskPath(path));
+    if (!stamp) return Forget();
+    kept_ = Kept{std::move(list), path, stamp->size, stamp->written};
+}
+
+bool InstalledList::ZapiszZainstalowane(std::int32_t first, std::int32_t last) {
+    IniFile& list = LocalList();
     {
         std::lock_guard lock(state_.lock);
         for (std::int32_t i = first; i <= last; ++i) {
@@ -100,7 +139,13 @@ bool InstalledList::ZapiszZainstalowane(std::int32_t first, std::int32_t last) {
                            state_.instalacja[static_cast<std::size_t>(i)].Zainstalowany);
         }
     }
-    return ZapiszListe(list);
+    const std::vector<std::uint8_t> packed = PackText(list.Text());
+    if (!os_.ReplaceFileAtomically(LocalPath(), packed)) {
+        Forget();  // the kept list holds flags the file does not
+        return false;
+    }
+    Remember(std::move(list));
+    return true;
 }
 
 std::int32_t InstalledList::LiczPobierane() const {
@@ -124,8 +169,16 @@ std::optional<IniFile> InstalledList::PobierzNowaListe() {
     return IniFile(unpacked.text);
 }
 
-bool InstalledList::ZapiszListe(const IniFile& list) {
+bool InstalledList::ZapiszListe(IniFile list) {
     const std::vector<std::uint8_t> packed = PackText(list.Text());
+    Forget();
+    if (!os_.ReplaceFileAtomically(LocalPath(), packed)) return false;
+    Remember(std::move(list));
+    return true;
+}
+
+bool InstalledList::ZapiszPobrana(std::span<const std::uint8_t> packed) {
+    Forget();
     return os_.ReplaceFileAtomically(LocalPath(), packed);
 }
 

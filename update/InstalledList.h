@@ -11,9 +11,14 @@
 //   local list that cannot be read, or declares a size above the bound, raises ListError,
 //   which ends the worker.
 // - Status texts are shown through the window contract; the table lives in ProcessState.
+// - The list this object last read or wrote is kept in memory with the file's size and
+//   time of last write; a later read or flush uses it only while the file still has both,
+//   so a list written by anyone else is always read again from the disk.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <span>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -67,18 +72,32 @@ public:
     std::optional<IniFile> PobierzNowaListe();
 
     // Packs `list` and makes it the local list. False when that failed.
-    bool ZapiszListe(const IniFile& list);
+    bool ZapiszListe(IniFile list);
+    // Makes `packed` (a fetched list, saved byte for byte) the local list. False when that failed.
+    bool ZapiszPobrana(std::span<const std::uint8_t> packed);
 
     // The local list's text (ListError when it cannot be read or is too large).
     std::string ReadLocalText();
 
 private:
     std::string InstallFolder() const;
+    // The local list as an INI object: the kept one while the file is unchanged, else read.
+    IniFile& LocalList();
+    void Remember(IniFile list);
+    void Forget() { kept_.reset(); }
+
+    struct Kept {
+        IniFile list;
+        std::string path;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+    };
 
     OsServices& os_;
     WindowContract& okno_;
     ProcessState& state_;
     Downloader& downloader_;
+    std::optional<Kept> kept_;
 };
 
 }  // namespace vantora::update

@@ -40,7 +40,7 @@ void UpdateWorker::NaprawPliki() {
         }
         UstawKroki(static_cast<std::int32_t>(i + 1), -1);
     }
-    if (!list_.ZapiszListe(*nowa)) {
+    if (!list_.ZapiszListe(std::move(*nowa))) {
         UstawStatus(std::string(kStatusListNotWritten));
         return;
     }

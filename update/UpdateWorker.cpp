@@ -123,7 +123,7 @@ void UpdateWorker::SzukajAktualizacji() {
                 nowa->WriteBool(section, "Zainstalowany", true);
         }
     }
-    if (!list_.ZapiszListe(*nowa)) {
+    if (!list_.ZapiszListe(std::move(*nowa))) {
         UstawStatus(std::string(kStatusListNotWritten));
         return;
     }

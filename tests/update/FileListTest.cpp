@@ -191,6 +191,11 @@ TEST_F(ListFixture, FetchFailureLeavesTheTable) {
     EXPECT_EQ(window.LastStatus(), "File list not found!");
     EXPECT_EQ(state.instalacja.size(), 4u);
 
+    server.Route("/files", FaultReply::Ok("garbage, not a packed list"));
+    EXPECT_FALSE(list.WczytajListe());
+    EXPECT_EQ(window.LastStatus(), "File list not found!");
+    EXPECT_FALSE(fs::exists(scratch / "inst/files"));
+
     server.Route("/files", FaultReply::Ok(Packed("[0]\r\n")));
     os.refuseReplace = [](const std::string&) { return true; };
     EXPECT_FALSE(list.WczytajListe());
@@ -244,6 +249,24 @@ TEST_F(ListFixture, FlushIsAtomicAndLeavesNoTemporaryFiles) {
         EXPECT_EQ(entry.path().filename(), "files");
     }
     EXPECT_EQ(entries, 1);
+}
+
+// The list kept in memory between flushes never hides a list someone else wrote.
+TEST_F(ListFixture, AListWrittenElsewhereIsReadAgain) {
+    WriteLocal("[0]\r\nSciezka=a\r\n[1]\r\nSciezka=b\r\n");
+    ASSERT_TRUE(list.WczytajListe());
+    state.instalacja[0].Zainstalowany = true;
+    ASSERT_TRUE(list.ZapiszZainstalowane(0, 0));
+
+    WriteLocal("[0]\r\nSciezka=other\r\n[1]\r\nSciezka=b\r\n");  // another size
+    ASSERT_TRUE(list.ZapiszZainstalowane(0, 0));
+    EXPECT_EQ(IniFile(LocalText()).ReadString("0", "Sciezka", ""), "other");
+
+    WriteLocal("[0]\r\nSciezka=again\r\n[1]\r\nSciezka=b\r\n");  // same size, another time
+    fs::last_write_time(scratch / "inst/files", fs::last_write_time(scratch / "inst/files") + std::chrono::hours(1));
+    ASSERT_TRUE(list.ZapiszZainstalowane(0, 0));
+    EXPECT_EQ(IniFile(LocalText()).ReadString("0", "Sciezka", ""), "again");
+    EXPECT_TRUE(IniFile(LocalText()).ReadBool("0", "Zainstalowany", false));
 }
 
 TEST_F(ListFixture, FetchedListMustUnpackCompletely) {

@@ -146,9 +146,8 @@ TEST_F(WinInetDownload, BodyShorterThanItsLengthIsFalse) {
 }
 
 // The 32-bit program cannot hold the largest body it accepts: a length that large must
-// still end as a failed download, not as an allocation failure. Disabled while Pobierz
-// reserves the declared length up front, which throws std::bad_alloc here.
-TEST_F(WinInetDownload, DISABLED_LargestAcceptedLengthWithAShortBodyIsFalse) {
+// still end as a failed download, not as an allocation failure.
+TEST_F(WinInetDownload, LargestAcceptedLengthWithAShortBodyIsFalse) {
     MemoryStream stream;
     EXPECT_FALSE(Fetch(faultUrl_ + "huge", stream));
 }

@@ -206,6 +206,26 @@ TEST_F(PublishedHost, RepairRestoresADamagedFileAndPicksUpAChangedBuild) {
     EXPECT_THAT(window.Calls(), ::testing::Contains("start state"));
 }
 
+// A changed build whose new content is already on disk is found correct without a fetch;
+// an entry the new list no longer names only advances the step and leaves the list.
+TEST_F(PublishedHost, RepairFindsNewContentOnDiskAndDropsEntriesNoLongerListed) {
+    InstallEverything();
+    WriteFile(scratch / "client/data/sub/b.txt", "bee, build two");
+    fs::remove(scratch / "client/readme.txt");
+    Publish();
+    WriteFile(Installed("data/sub/b.txt"), "bee, build two");
+    const std::size_t before = ArchiveRequests().size();
+    window.Clear();
+    Repair();
+    EXPECT_EQ(window.LastStatus(), "All files correct.");
+    EXPECT_EQ(ArchiveRequests().size(), before);
+    EXPECT_THAT(window.Statuses(), ::testing::Contains("Downloading data\\sub\\b.txt"));
+    EXPECT_THAT(window.Statuses(), ::testing::Contains("Checking readme.txt"));
+    EXPECT_THAT(window.Labels(), ::testing::Contains("5 of 5 steps (100%)"));
+    EXPECT_THAT(LocalListText(), Not(HasSubstr("readme.txt")));
+    EXPECT_EQ(state.instalacja.size(), 4u);
+}
+
 TEST_F(PublishedHost, RepairOfAnIntactInstallationFetchesNothing) {
     InstallEverything();
     const std::size_t before = ArchiveRequests().size();

@@ -4,7 +4,7 @@
     http_fixture.py COMMAND [ARGS...]
 
 - nginx (the system binary, one foreground process) serves an empty scratch folder; the
-  command puts into it what it wants served.
+  command puts into it what it wants served. /moved/NAME redirects to /NAME.
 - A small fault server answers what nginx cannot: a body shorter than its
   Content-Length (the connection closed or reset early) and a body without one.
 
@@ -65,6 +65,8 @@ http {{
     listen 127.0.0.1:{port};
     server_name localhost;
     root "{root}";
+    # /moved/NAME answers with a redirect to /NAME.
+    location /moved/ {{ rewrite ^/moved/(.*)$ /$1 redirect; }}
   }}
 }}
 """)

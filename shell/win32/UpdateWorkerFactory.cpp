@@ -1,7 +1,6 @@
 #include "UpdateWorkerFactory.h"
 
 #include "ProcessState.h"
-#include "StarterConfig.h"
 #include "UpdateWorker.h"
 #include "Win32OsServices.h"
 
@@ -14,8 +13,6 @@ std::shared_ptr<update::OsServices> MakeOsServices(HWND owner) {
 }
 
 std::shared_ptr<update::TPobieranie> MakeUpdateWorker(update::WindowContract& okno, update::OsServices& os) {
-    // The start-up check begins at config::kBootstrapUrl; the worker takes it as soon as
-    // its constructor does.
     return std::make_shared<update::UpdateWorker>(okno, os, Process());
 }
 

@@ -5,7 +5,7 @@
 // Contract:
 // - MakeOsServices: the Windows implementation, its folder dialog owned by `owner`.
 // - MakeUpdateWorker: an update::UpdateWorker (created suspended, mode not set) over the
-//   window contract, `os`, the process-wide values and this build's bootstrap address.
+//   window contract, `os` and the process-wide values.
 //   `okno` and `os` must outlive the worker: the window hands them to the worker's thread.
 #include <windows.h>
 

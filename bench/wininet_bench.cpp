@@ -47,17 +47,18 @@ public:
     long updates = 0;
 };
 
-// The bare loop: the same handles and flags as Pobierz, reads straight into one buffer.
-std::size_t BareLoop(const std::string& url, std::vector<std::uint8_t>& buffer, DWORD readSize) {
+// The bare loop: the same handles and flags as Pobierz, the same reads into one chunk,
+// the bytes only counted.
+std::size_t BareLoop(const std::string& url, DWORD readSize) {
     win32::InternetHandle root(InternetOpenA(win32::kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) return 0;
     win32::InternetHandle request(InternetOpenUrlA(root.get(), url.c_str(), nullptr, 0, INTERNET_FLAG_NO_UI, 0));
     if (!request) return 0;
+    std::vector<std::uint8_t> chunk(readSize);
     std::size_t done = 0;
     while (true) {
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(readSize, buffer.size() - done));
         DWORD read = 0;
-        if (!InternetReadFile(request.get(), buffer.data() + done, wanted, &read)) return 0;
+        if (!InternetReadFile(request.get(), chunk.data(), readSize, &read)) return 0;
         if (read == 0) return done;
         done += read;
     }
@@ -106,19 +107,18 @@ int main(int argc, char** argv) {
     win32::Win32OsServices os;
     NullWindow window;
     std::int32_t gaugeValue = 0;
-    std::vector<std::uint8_t> buffer(size);
     // One warm-up fetch: the first request of a process pays for WinInet's set-up.
-    fetch([&](const std::string& u) { return BareLoop(u, buffer, 65536) == size; });
+    fetch([&](const std::string& u) { return BareLoop(u, 65536) == size; });
     double bare = 1e30, pobierz = 1e30, bare64 = 1e30;
     // Interleaved, so that a slower phase of the machine hurts both sides alike.
     for (int run = 0; run < runs; ++run) {
-        bare = std::min(bare, fetch([&](const std::string& u) { return BareLoop(u, buffer, 1024) == size; }));
+        bare = std::min(bare, fetch([&](const std::string& u) { return BareLoop(u, 1024) == size; }));
         pobierz = std::min(pobierz, fetch([&](const std::string& u) {
                                MemoryStream stream;
                                Downloader downloader(os, window, gaugeValue);
                                return downloader.Pobierz(u, stream) && stream.size() == static_cast<std::int64_t>(size);
                            }));
-        bare64 = std::min(bare64, fetch([&](const std::string& u) { return BareLoop(u, buffer, 65536) == size; }));
+        bare64 = std::min(bare64, fetch([&](const std::string& u) { return BareLoop(u, 65536) == size; }));
     }
     const double mb = static_cast<double>(size) / 1e6;
     std::printf("file: %zu MiB from %s, best of %d runs each\n", sizeMb, url, runs);

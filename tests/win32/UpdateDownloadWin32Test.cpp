@@ -113,6 +113,17 @@ TEST_F(WinInetDownload, NotFoundIsFalseAndTouchesNothing) {
     EXPECT_TRUE(window_.Calls().empty());
 }
 
+// WinInet follows the redirect; the status seen is the final response's.
+TEST_F(WinInetDownload, RedirectIsFollowed) {
+    const std::vector<std::uint8_t> body = Pattern(2000, 5);
+    Serve("redirected", body);
+    MemoryStream stream;
+    ASSERT_TRUE(Fetch(nginxUrl_ + "moved/redirected", stream));
+    EXPECT_EQ(std::vector<std::uint8_t>(stream.bytes().begin(), stream.bytes().end()), body);
+    MemoryStream missing;
+    EXPECT_FALSE(Fetch(nginxUrl_ + "moved/no-such-file", missing));
+}
+
 TEST_F(WinInetDownload, RefusedConnectionIsFalse) {
     MemoryStream stream;
     // Port 1 on loopback: nothing listens there.

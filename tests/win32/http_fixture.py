@@ -4,7 +4,7 @@
     http_fixture.py COMMAND [ARGS...]
 
 - nginx (the system binary, one foreground process) serves an empty scratch folder; the
-  command puts into it what it wants served.
+  command puts into it what it wants served. /moved/NAME redirects to /NAME.
 - A small fault server answers what nginx cannot: a body shorter than its
   Content-Length (the connection closed or reset early) and a body without one.
 
@@ -14,6 +14,7 @@ drive Z:), VANTORA_NGINX_ROOT_UNIX and VANTORA_FAULT_URL. The exit status is the
 import http.server
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -65,6 +66,8 @@ http {{
     listen 127.0.0.1:{port};
     server_name localhost;
     root "{root}";
+    # /moved/NAME answers with a redirect to /NAME.
+    location /moved/ {{ rewrite ^/moved/(.*)$ /$1 redirect; }}
   }}
 }}
 """)
@@ -124,6 +127,8 @@ class FaultHandler(http.server.BaseHTTPRequestHandler):
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    # A stopped test (CTest's time-out) still stops the servers and removes the folder.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     work = tempfile.mkdtemp(prefix="vantora-http-fixture-")
     root = os.path.join(work, "www")
     os.mkdir(root)
@@ -140,7 +145,13 @@ def main():
         env["VANTORA_NGINX_ROOT"] = "Z:" + root.replace("/", "\\")
         env["VANTORA_NGINX_ROOT_UNIX"] = root
         env["VANTORA_FAULT_URL"] = f"http://127.0.0.1:{fault.server_address[1]}/"
-        return subprocess.call(sys.argv[1:], env=env)
+        command = subprocess.Popen(sys.argv[1:], env=env)
+        try:
+            return command.wait()
+        finally:
+            if command.poll() is None:
+                command.terminate()
+                command.wait()
     finally:
         if fault is not None:
             fault.shutdown()

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Download.h"
-#include "Win32Handles.h"
+#include "OsHandles.h"
 #include "Win32OsServices.h"
 #include "WinInetRequest.h"
 

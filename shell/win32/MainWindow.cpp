@@ -4,7 +4,7 @@
 #include <string>
 
 #include "InstanceHandoff.h"
-#include "Win32Error.h"
+#include "ErrorReport.h"
 
 namespace vantora::win32 {
 

@@ -5,7 +5,7 @@
 
 #include "InstanceHandoff.h"
 #include "Starter.h"
-#include "Win32Error.h"
+#include "ErrorReport.h"
 
 namespace vantora::win32 {
 

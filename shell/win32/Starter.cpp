@@ -19,7 +19,7 @@
 #include "WMIHardwareID.h"
 #include "WebLinks.h"
 #include "UpdateWorkerFactory.h"
-#include "Win32Error.h"
+#include "ErrorReport.h"
 
 namespace vantora::win32 {
 

@@ -1,6 +1,6 @@
 #include "UiDispatcher.h"
 
-#include "Win32Error.h"
+#include "ErrorReport.h"
 
 #include <exception>
 #include <utility>

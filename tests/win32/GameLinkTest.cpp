@@ -25,7 +25,7 @@
 #include "StarterConfig.h"
 #include "TestFolder.h"
 #include "WebLinks.h"
-#include "Win32Error.h"
+#include "ErrorReport.h"
 
 using namespace vantora::win32;
 using vantora::Process;

@@ -19,7 +19,8 @@
 #include "PobieranieUnit.h"
 #include "Starter.h"
 #include "UpdateWorker.h"
-#include "Win32Error.h"
+#include "UpdateWorkerFactory.h"
+#include "ErrorReport.h"
 
 using namespace vantora::win32;
 using vantora::shell::Element;
@@ -370,8 +371,18 @@ TEST(StarterCreation, AFailingStepLeavesTheWindowOpenLoadingWithNoWorker) {
         Pump();
     }
     SetErrorPresenter(previous);
-    // Without a failure the real update worker runs the start-up check, and the window keeps it.
-    auto starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr));
+    // Without a failure the window starts an update worker in the start-up mode and keeps it.
+    // The program's own factory makes the real one; the window here gets the same worker
+    // with a bootstrap address nothing listens on, so the test never depends on whatever
+    // may serve the build's own address on this machine.
+    TStarter::Hooks unreachable;
+    unreachable.makeWorker = [](vantora::update::WindowContract& okno, vantora::update::OsServices& os) {
+        EXPECT_NE(dynamic_cast<vantora::update::UpdateWorker*>(vantora::win32::MakeUpdateWorker(okno, os).get()),
+                  nullptr);
+        return std::make_shared<vantora::update::UpdateWorker>(okno, os, vantora::Process(),
+                                                               "http://127.0.0.1:9/starter/host");
+    };
+    auto starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr), unreachable);
     ASSERT_NE(starter->Worker(), nullptr);
     EXPECT_NE(dynamic_cast<vantora::update::UpdateWorker*>(starter->Worker().get()), nullptr);
     EXPECT_EQ(starter->Worker()->tryb, "Serwer Aktualizacji");

@@ -8,11 +8,14 @@
 #include <array>
 #include <cstring>
 
-#include "Win32Failure.h"
-#include "Win32Handles.h"
+#include "Win32Error.h"
+#include "OsHandles.h"
 #include "WinInetRequest.h"
 
 namespace vantora::update::win32 {
+
+using vantora::win32::ThrowLastError;
+
 namespace {
 
 // Runs `action` when the scope ends, whichever way it ends.

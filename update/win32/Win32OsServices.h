@@ -1,6 +1,6 @@
 // The Windows program's OsServices: WinInet, the registry, the rights test, files and
 // folders, the URL cache, WinExec, the shell and its folder dialog, with the calls and
-// flags OsServices.h names. Every handle is owned (Win32Handles.h); expected failures come
+// flags OsServices.h names. Every handle is owned (OsHandles.h); expected failures come
 // back as results, and only a broken invariant (the Windows directory or the program's
 // own path cannot be read) throws.
 #pragma once

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "OsServices.h"
-#include "Win32Handles.h"
+#include "OsHandles.h"
 
 namespace vantora::update::win32 {
 

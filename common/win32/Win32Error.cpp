@@ -1,8 +1,5 @@
 #include "Win32Error.h"
 
-#include <atomic>
-#include <exception>
-
 namespace vantora::win32 {
 
 namespace {
@@ -12,17 +9,7 @@ std::string Compose(const std::string& what, DWORD code) {
     if (!system.empty()) text += ": " + system;
     return text;
 }
-
-void ShowInMessageBox(HWND owner, const std::string& text) {
-    MessageBoxA(owner, text.c_str(), "Vantora Starter", MB_OK | MB_ICONERROR);
-}
-
-std::atomic<ErrorPresenter> g_presenter{&ShowInMessageBox};
 }  // namespace
-
-ErrorPresenter SetErrorPresenter(ErrorPresenter presenter) {
-    return g_presenter.exchange(presenter != nullptr ? presenter : &ShowInMessageBox);
-}
 
 Win32Error::Win32Error(const std::string& what, DWORD code) : std::runtime_error(Compose(what, code)), code_(code) {}
 
@@ -40,17 +27,5 @@ std::string Win32Error::SystemText(DWORD code) {
 }
 
 void ThrowLastError(const std::string& what) { throw Win32Error(what, GetLastError()); }
-
-void ReportException(HWND owner, const char* where) noexcept {
-    std::string text;
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        text = error.what();
-    } catch (...) {
-        text = std::string("Unexpected error in ") + where + ".";
-    }
-    g_presenter.load()(owner, text);
-}
 
 }  // namespace vantora::win32

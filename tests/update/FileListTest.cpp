@@ -17,6 +17,7 @@
 #include "PackedText.h"
 #include "RecordingWindow.h"
 #include "TestFolder.h"
+#include "UpdateTestFiles.h"
 
 namespace vantora::update {
 namespace {
@@ -25,17 +26,9 @@ namespace fs = std::filesystem;
 using test::FakeOsServices;
 using test::FaultHttpServer;
 using test::FaultReply;
+using test::Packed;
+using test::ReadAll;
 using test::RecordingWindow;
-
-std::string Packed(const std::string& text) {
-    const auto bytes = PackText(text);
-    return {bytes.begin(), bytes.end()};
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // ---- Hostile paths
 

@@ -23,6 +23,7 @@
 #include "RecordingWindow.h"
 #include "RestartScript.h"
 #include "TestFolder.h"
+#include "UpdateTestFiles.h"
 #include "UpdateWorker.h"
 #include "ZipTestSupport.h"
 
@@ -33,26 +34,14 @@ namespace fs = std::filesystem;
 using test::FakeOsServices;
 using test::FaultHttpServer;
 using test::FaultReply;
+using test::Packed;
+using test::ReadAll;
 using test::RecordingWindow;
+using test::WriteFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string Packed(const std::string& text) {
-    const auto bytes = PackText(text);
-    return {bytes.begin(), bytes.end()};
-}
 
 std::string Unpacked(const std::string& bytes) {
     return UnpackText({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}).text;

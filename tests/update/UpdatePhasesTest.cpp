@@ -21,6 +21,7 @@
 #include "Publisher.h"
 #include "RecordingWindow.h"
 #include "TestFolder.h"
+#include "UpdateTestFiles.h"
 #include "UpdateWorker.h"
 #include "ZipTestSupport.h"
 
@@ -31,28 +32,13 @@ namespace fs = std::filesystem;
 using test::FakeOsServices;
 using test::FaultHttpServer;
 using test::FaultReply;
+using test::Packed;
+using test::ReadAll;
 using test::RecordingWindow;
+using test::SumOf;
+using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::int32_t SumOf(const std::string& content) {
-    return SumaDanych({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
-}
-
-std::string Packed(const std::string& text) {
-    const auto bytes = PackText(text);
-    return {bytes.begin(), bytes.end()};
-}
 
 // A worker whose phases the test calls on its own thread; it records every flush range.
 class TestWorker : public UpdateWorker {

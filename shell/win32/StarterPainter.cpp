@@ -22,14 +22,21 @@ BITMAPINFO TopDownBitmapInfo(int width, int height) {
     return info;
 }
 
-GdiObject<HBITMAP> MakeSection(HDC dc, int width, int height, void** bits, const char* what) {
-    const BITMAPINFO info = TopDownBitmapInfo(width, height);
-    GdiObject<HBITMAP> bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0));
-    if (!bitmap || *bits == nullptr) ThrowLastError(what);
-    return bitmap;
-}
-
 }  // namespace
+
+void StarterPainter::Surface::Fit(HDC dc, int newWidth, int newHeight, const char* what) {
+    if (bitmap && width == newWidth && height == newHeight) return;
+    bitmap.Reset();
+    bits = nullptr;
+    const BITMAPINFO info = TopDownBitmapInfo(newWidth, newHeight);
+    void* section = nullptr;
+    GdiObject<HBITMAP> made(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &section, nullptr, 0));
+    if (!made || section == nullptr) ThrowLastError(what);
+    bitmap = std::move(made);
+    bits = static_cast<std::uint8_t*>(section);
+    width = newWidth;
+    height = newHeight;
+}
 
 std::vector<shell::PlacedPicture> FreeStandingPlacements(const PaintScene& scene) {
     std::vector<shell::PlacedPicture> placements;
@@ -91,31 +98,26 @@ void StarterPainter::Compose(HWND window, const PaintScene& scene) {
 
     // The lower bar, rendered on its own at its own size.
     Panel& bar = scene.bar;
-    void* barBits = nullptr;
-    const GdiObject<HBITMAP> barBitmap =
-        MakeSection(screen.Get(), bar.Width(), bar.Height(), &barBits, "Creating the bar's bitmap");
+    barSurface_.Fit(screen.Get(), bar.Width(), bar.Height(), "Creating the bar's bitmap");
     {
-        const Selection selected(memory.Get(), barBitmap.Get());
-        RenderBar(memory.Get(), bar, static_cast<std::uint8_t*>(barBits));
+        const Selection selected(memory.Get(), barSurface_.bitmap.Get());
+        RenderBar(memory.Get(), bar, barSurface_.bits);
         GdiFlush();
     }
 
     // The window's bitmap.
-    void* bits = nullptr;
-    const GdiObject<HBITMAP> bitmap =
-        MakeSection(screen.Get(), composer.Width(), composer.Height(), &bits, "Creating the window's bitmap");
+    windowSurface_.Fit(screen.Get(), composer.Width(), composer.Height(), "Creating the window's bitmap");
     shell::BarRendering rendering;
-    rendering.pixels = static_cast<const std::uint8_t*>(barBits);
+    rendering.pixels = barSurface_.bits;
     rendering.width = bar.Width();
     rendering.height = bar.Height();
     rendering.stride = static_cast<std::ptrdiff_t>(bar.Width()) * 4;
     rendering.left = bar.Left();
     rendering.top = bar.Top();
     const std::vector<shell::PlacedPicture> blended = FreeStandingPlacements(scene);
-    composer.Compose(std::span<std::uint8_t>(static_cast<std::uint8_t*>(bits), composer.OutputSize()), rendering,
-                     blended);
+    composer.Compose(std::span<std::uint8_t>(windowSurface_.bits, composer.OutputSize()), rendering, blended);
 
-    const Selection selected(memory.Get(), bitmap.Get());
+    const Selection selected(memory.Get(), windowSurface_.bitmap.Get());
     SIZE size{composer.Width(), composer.Height()};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -9,7 +9,9 @@
 //   the window's premultiplied bitmap, and shows it. Every device context, bitmap and
 //   selection is released, also when a step fails; a failing call throws Win32Error.
 // - The premultiplied frame is kept between compositions and made again only when the
-//   frame element's picture changes.
+//   frame element's picture changes. So are the two bitmaps (bar and window), made again
+//   only when their size changes: a download repaints the window for every file, and
+//   fresh 3 MB bitmaps each time cost the process more than the download itself.
 // - The end of each composition is recorded (the gauges' 10 ms rule reads it), and its
 //   duration; with VANTORA_STARTER_TIMING_LOG naming a file, "compose N ms" lines are
 //   appended to it.
@@ -25,6 +27,7 @@
 
 #include "Composer.h"
 #include "Controls.h"
+#include "Win32Handles.h"
 
 namespace vantora::win32 {
 
@@ -56,8 +59,20 @@ public:
     std::uint64_t Compositions() const { return compositions_; }
 
 private:
+    // A 32-bit top-down DIB section kept between compositions.
+    struct Surface {
+        GdiObject<HBITMAP> bitmap;
+        std::uint8_t* bits = nullptr;
+        int width = 0;
+        int height = 0;
+        // Makes the section again when the size changed; throws Win32Error naming `what`.
+        void Fit(HDC dc, int newWidth, int newHeight, const char* what);
+    };
+
     void RenderBar(HDC dc, Panel& bar, std::uint8_t* bits);
 
+    Surface barSurface_;
+    Surface windowSurface_;
     std::unique_ptr<shell::Composer> composer_;
     std::string composerFrame_;
     Clock::time_point lastComposition_{};

@@ -330,6 +330,30 @@ def memory_kb(pid):
         return None
 
 
+def cpu_seconds(pid):
+    """User plus system CPU seconds of a process so far (all its threads), or 0 once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
+def context_switches(pid):
+    """Voluntary and involuntary context switches summed over a process's threads."""
+    total = 0
+    for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        try:
+            with open(status) as lines:
+                for line in lines:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
 def wait_for(what, check, timeout, interval=0.01):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -357,6 +381,34 @@ def same_tree(client, installed):
 
 # ---- the measures -----------------------------------------------------------------------
 
+class Profile:
+    """perf record of one process, when asked for (--perf): where its time goes, by library."""
+
+    def __init__(self, enabled, pid, path):
+        self.path = path
+        self.process = None
+        if enabled:
+            self.process = subprocess.Popen(["perf", "record", "-q", "-F", "499", "-p", str(pid), "-o", path],
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.process is None:
+            return
+        self.process.send_signal(2)
+        self.process.wait()
+        self.process = None
+        for sort in ("dso", "dso,sym"):
+            report = run(["perf", "report", "-i", self.path, "--sort", sort, "--stdio"])
+            lines = [l for l in report.stdout.splitlines() if l.strip() and not l.startswith("#")]
+            log(f"   perf ({sort}) of {os.path.basename(self.path)}:")
+            for line in lines[:12]:
+                log("     " + line.strip()[:150])
+
+
+PERF = False
+
+
 def launcher_install(wine, link, exe, client, folder):
     """One installation as an update; returns (seconds, peak VmHWM kB, max sampled RSS kB,
     idle RSS kB)."""
@@ -365,8 +417,10 @@ def launcher_install(wine, link, exe, client, folder):
     os.makedirs(target)
     open(os.path.join(target, "files"), "wb").close()  # an empty local list: nothing installed
     wine.set_installed(folder)
+    display_cpu = cpu_seconds(wine.xvfb.pid)
     start = time.monotonic()
     process = wine.start(exe)
+    profile = Profile(PERF, process.pid, os.path.join(os.path.dirname(target), "..", "perf-install.data"))
     peak = rss_max = 0
     try:
         while True:
@@ -383,6 +437,8 @@ def launcher_install(wine, link, exe, client, folder):
                 raise TimeoutError("the installation took over 20 minutes")
             time.sleep(0.05)
         seconds = done - start
+        load = (cpu_seconds(process.pid), cpu_seconds(wine.xvfb.pid) - display_cpu, context_switches(process.pid))
+        profile.stop()
         time.sleep(2)
         idle = memory_kb(process.pid)
         memory = memory_kb(process.pid)
@@ -392,7 +448,7 @@ def launcher_install(wine, link, exe, client, folder):
         wine.stop(process)
     if not same_tree(client, target):
         raise RuntimeError("the installed files differ from the client")
-    return seconds, peak, rss_max, idle[0] if idle else 0
+    return seconds, peak, rss_max, idle[0] if idle else 0, load
 
 
 def floor_install(wine, floor_exe, tree, work):
@@ -407,7 +463,11 @@ def floor_install(wine, floor_exe, tree, work):
     loop = time.monotonic() - start
     if result.returncode != 0:
         raise RuntimeError(f"install_floor.exe failed: {result.stdout}{result.stderr}")
-    return loop, result.stdout.strip(), unzip_all(tree, work)
+    # The program times its loop itself: the process start and the cache clean-up around
+    # the loop are not part of the reads.
+    fields = result.stdout.split()
+    inside = float(fields[fields.index("seconds") + 1])
+    return inside, f"{result.stdout.strip()}; whole process {loop:.2f} s", unzip_all(tree, work)
 
 
 def unzip_all(tree, work):
@@ -465,6 +525,7 @@ def launcher_check(wine, link, nginx, exe, client, tree, folder):
     wall = time.time()
     start = time.monotonic()
     process = wine.start(exe)
+    profile = Profile(PERF, process.pid, os.path.join(os.path.dirname(target), "..", "perf-check.data"))
     try:
         window = None
         while True:
@@ -479,6 +540,7 @@ def launcher_check(wine, link, nginx, exe, client, tree, folder):
                 raise TimeoutError("the start-up check took over 5 minutes")
             time.sleep(0.01)
         done -= start
+        profile.stop()
         time.sleep(1)
         idle = memory_kb(process.pid)
     finally:
@@ -497,7 +559,10 @@ def main():
     parser.add_argument("--tools", required=True, help="folder of the native starter-host")
     parser.add_argument("--work", default=None, help="work folder (kept between runs; default under the build)")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--perf", action="store_true", help="profile the launcher's runs with perf, by library")
     args = parser.parse_args()
+    global PERF
+    PERF = args.perf
     build = os.path.abspath(args.build)
     work = os.path.abspath(args.work or os.path.join(build, "install-bench"))
     os.makedirs(work, exist_ok=True)
@@ -527,8 +592,9 @@ def main():
         for number in range(1, args.runs + 1):
             log(f"--- run {number} of {args.runs}")
             select_host(work, "big")
-            seconds, peak, rss_max, idle = launcher_install(wine, link, exe, big_client, "C:\\vbench\\big\\")
-            log(f"launcher installation: {seconds:.2f} s, VmHWM {peak / 1024:.1f} MiB, idle RSS {idle / 1024:.1f} MiB")
+            seconds, peak, rss_max, idle, load = launcher_install(wine, link, exe, big_client, "C:\\vbench\\big\\")
+            log(f"launcher installation: {seconds:.2f} s, VmHWM {peak / 1024:.1f} MiB, idle RSS {idle / 1024:.1f} MiB; "
+                f"CPU: launcher {load[0]:.1f} s, X server {load[1]:.1f} s; launcher context switches {load[2]}")
             results["install"].append(seconds)
             results["peak"].append(peak)
             results["rssmax"].append(rss_max)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The launcher's installation (2,000 files / 200 MB) and its start-up check (10,000 entries)
 # under Wine against their floors, and its peak working set; see bench/install_bench.py.
-#   bench/install_bench.sh [RUNS]
+#   bench/install_bench.sh [RUNS [--perf]]   (--perf: where the launcher's time goes, by library)
 # Builds what it needs: a win32 launcher of its own (build/win32-bench) whose bootstrap and
 # game servers are on loopback ports no test uses (8791, 8792), the two small Windows
 # helpers, and a release starter-host (build/bench). Needs nginx, Xvfb, xdotool, unzip, curl.
@@ -19,4 +19,5 @@ cxx=i686-w64-mingw32-g++-posix
 "$cxx" -O2 -std=c++20 -static -mwindows -o "$win/bench/blank_window.exe" "$root/bench/blank_window.cpp"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j2 --target starter-host >/dev/null
-exec python3 "$root/bench/install_bench.py" --build "$win" --tools "$root/build/bench/tools" --runs "$runs"
+shift || true
+exec python3 "$root/bench/install_bench.py" --build "$win" --tools "$root/build/bench/tools" --runs "$runs" "$@"

@@ -619,7 +619,8 @@ def main():
 
         best = lambda key: min(results[key])
         mib = 1 << 20
-        floor = min(l + u for l, u in zip(results["floor_loop"], results["unzip"]))
+        floor_loop, floor_unzip = min(zip(results["floor_loop"], results["unzip"]), key=sum)
+        floor = floor_loop + floor_unzip
         install = best("install")
         curl = min(c + u for c, u in zip(results["curl"], results["unzip"]))
         log("")
@@ -628,7 +629,7 @@ def main():
             f"largest {largest / mib:.2f} MiB")
         log("1. installation under Wine (registry Installed=1, empty local list: installed as an update)")
         log(f"   launcher, start to 'All updates installed.': {install:8.2f} s")
-        log(f"   floor: WinInet 1 KB loop {best('floor_loop'):.2f} s + unzip -P {best('unzip'):.2f} s = {floor:8.2f} s")
+        log(f"   floor: WinInet 1 KB loop {floor_loop:.2f} s + unzip -P {floor_unzip:.2f} s = {floor:8.2f} s")
         log(f"   native curl + unzip -P (for scale):        {curl:8.2f} s")
         log(f"   launcher / floor: {install / floor:.2f}x (goal <= 1.3x)")
         peak = min(results["peak"])

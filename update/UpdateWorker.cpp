@@ -121,7 +121,11 @@ void UpdateWorker::SzukajAktualizacji() {
         for (const TInstalacja& entry : state_.instalacja) {
             if (entry.Sekcja == -1) continue;
             const std::string section = std::to_string(entry.Sekcja);
-            if (nowa->ReadInteger(section, "Konstrukcja", 0) == entry.Konstrukcja)
+            // Only a file this folder holds installed keeps the mark. An update that stopped
+            // (a failed download, a kill) has already saved the new build numbers with the
+            // changed files unmarked; trusting the build number alone would then report
+            // "All updates installed." over outdated files.
+            if (entry.Zainstalowany && nowa->ReadInteger(section, "Konstrukcja", 0) == entry.Konstrukcja)
                 nowa->WriteBool(section, "Zainstalowany", true);
         }
     }

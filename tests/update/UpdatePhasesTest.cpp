@@ -157,6 +157,23 @@ TEST_F(PublishedHost, UpdateSearchFetchesOnlyTheChangedFileThenRunsBothReports) 
         (std::vector<std::string>{"start state", "status All updates installed.", "link report", "history report"}));
 }
 
+TEST_F(PublishedHost, AnUpdateThatStoppedHalfwayIsFinishedByTheNextSearch) {
+    InstallEverything();
+    WriteFile(scratch / "client/data/sub/b.txt", "bee, version two");
+    Publish();
+    fs::path archive;
+    for (const auto& item : fs::directory_iterator(scratch / "www/h"))
+        if (item.path().filename().string().find("data_sub_b.txt") != std::string::npos) archive = item.path();
+    ASSERT_FALSE(archive.empty());
+    fs::rename(archive, archive.string() + ".away");  // the first search fails on that file
+    worker.SzukajAktualizacji();
+    EXPECT_EQ(window.LastStatus(), "Error while downloading data\\sub\\b.txt");
+    fs::rename(archive.string() + ".away", archive);
+    worker.SzukajAktualizacji();
+    EXPECT_EQ(window.LastStatus(), "All updates installed.");
+    EXPECT_EQ(ReadAll(Installed("data/sub/b.txt")), "bee, version two");
+}
+
 TEST_F(PublishedHost, UpdateSearchTrustsAnUnchangedBuildAndDropsEntriesNoLongerListed) {
     InstallEverything();
     fs::remove(scratch / "client/readme.txt");
@@ -361,9 +378,10 @@ TEST_F(Phases, HostilePathsTouchNothing) {
     WriteLocalList(listOf(false));
     Repair();  // checks nothing on disk for them; the download then refuses the first
     EXPECT_EQ(window.LastStatus(), "Error while downloading ..\\outside.bin");
-    // An unchanged build carries the installed mark over without a look at the disk.
+    // The update search keeps them unmarked (they never were installed), and the download
+    // refuses them again without a fetch.
     worker.SzukajAktualizacji();
-    EXPECT_EQ(window.LastStatus(), "All updates installed.");
+    EXPECT_EQ(window.LastStatus(), "Error while downloading ..\\outside.bin");
     for (const std::string& touched : os.Touched()) EXPECT_THAT(touched, Not(HasSubstr("outside"))) << touched;
     EXPECT_EQ(ReadAll(scratch / "outside.bin"), "must stay");
     EXPECT_THAT(server.Requests(), Not(::testing::Contains("/x.zip")));

@@ -52,12 +52,16 @@ void UpdateWorker::NaprawPliki() {
 }
 
 bool UpdateWorker::SprawdzWymagane() {
-    const std::string folder = InstallFolder();
     std::vector<TInstalacja> table;
     {
         std::lock_guard lock(state_.lock);
         table = state_.instalacja;
     }
+    return SprawdzWymagane(table);
+}
+
+bool UpdateWorker::SprawdzWymagane(const std::vector<TInstalacja>& table) {
+    const std::string folder = InstallFolder();
     for (const TInstalacja& entry : table) {
         if (!entry.Wymagany) continue;
         const std::string path = folder + entry.Sciezka;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "CRCUnit.h"
 #include "InstallFolder.h"
@@ -11,10 +12,11 @@
 
 namespace vantora::update {
 
-UpdateWorker::UpdateWorker(WindowContract& okno, OsServices& os, ProcessState& state)
+UpdateWorker::UpdateWorker(WindowContract& okno, OsServices& os, ProcessState& state, std::string bootstrapUrl)
     : TPobieranie(okno),
       os_(os),
       state_(state),
+      bootstrapUrl_(std::move(bootstrapUrl)),
       downloader_(os, okno, state.fileGaugeValue),
       list_(os, okno, state, downloader_) {}
 

@@ -181,7 +181,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             window_ = nullptr;
             return DefWindowProcA(window, message, wParam, lParam);
         }
-        default: return DefWindowProcA(window_, message, wParam, lParam);
+        default:
+            if (owner_.OnMessage(message, wParam, lParam)) return 0;
+            return DefWindowProcA(window_, message, wParam, lParam);
     }
 }
 

@@ -27,6 +27,8 @@ public:
     virtual void OnPaint() = 0;
     virtual void OnCloseRequest() = 0;
     virtual void OnDestroy() = 0;
+    // Timer, socket and other messages the window itself does not handle; true when taken.
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 class MainWindow {

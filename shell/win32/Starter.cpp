@@ -1,17 +1,21 @@
 #include "Starter.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "ButtonLogic.h"
+#include "CloseQuery.h"
+#include "GameLaunch.h"
 #include "LifeCycleFiles.h"
 #include "PictureResources.h"
 #include "PobieranieUnit.h"
-#include "ProcessPath.h"
 #include "ProcessState.h"
 #include "StarterConfig.h"
 #include "StarterWindowContract.h"
 #include "Texts.h"
+#include "WMIHardwareID.h"
+#include "WebLinks.h"
 #include "Win32Error.h"
 
 namespace vantora::win32 {
@@ -24,9 +28,10 @@ namespace {
 
 size_t Index(Element element) { return static_cast<size_t>(element); }
 
-std::string LowerCase(std::string text) {
-    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
+// Copies of process-wide values the update worker may be writing.
+std::string Copied(const std::string& value) {
+    const std::lock_guard<std::mutex> guard(Process().lock);
+    return value;
 }
 
 shell::PictureButton ButtonOf(Element element) {
@@ -218,10 +223,15 @@ void TStarter::CreateSteps() {
     // 3. The application's title becomes the caption (the window is its own taskbar entry).
     step(3);
     SetWindowTextA(Handle(), std::string(shell::kWindowCaption).c_str());
-    // 4. Machine identifier: arrives with the game-server link; both texts stay "ERROR".
+    // 4. Machine identifier; a failure leaves both texts "ERROR" and ends the creation here.
     step(4);
-    // 5. Link objects for the two sockets: arrive with the game-server link.
+    link::win32::ObliczIdentyfikatoryMaszyny(Process());
+    // 5. Link objects for the two sockets, main server first; they connect on the first
+    // timer run.
     step(5);
+    links_ = std::make_unique<GameServerLinks>(
+        Handle(), LinkAddresses{config::kGameServer, config::kTestServer, config::kServerPort},
+        config::kLauncherVersion, config::kClientNumber);
     // 6. Gauges, file then total, laid out once.
     step(6);
     for (GaugeView* view : {gaugeFile_.get(), gaugeTotal_.get()}) {
@@ -240,7 +250,10 @@ void TStarter::CreateSteps() {
 }
 
 void TStarter::FormDestroy() {
-    // 1./2. Timer and link objects arrive with the game-server link.
+    // 1./2. Timers off, then the links: stopping waits for their report workers, so none
+    // is left using a link once it is freed.
+    if (links_) links_->Zatrzymaj();
+    links_.reset();
     // 3. A restart script left by a self-update runs once this process is gone.
     RunRestartScript();
     // 4. The previous window procedure goes back.
@@ -257,16 +270,12 @@ void TStarter::OnCloseRequest() {
 }
 
 bool TStarter::FormCloseQuery() {
-    const std::string client = LowerCase(Process().installFolder + "system\\tn.exe");
-    for (const TKlient& entry : Process().launchedClients) {
-        if (LowerCase(ExecutablePathOfProcess(entry.pid)) != client) continue;
-        const int answer = MessageBoxA(Handle(),
-                                       "Close Tirnavel before you turn off the Starter, otherwise the server may kick "
-                                       "you out! Do you want to quit anyway?",
-                                       "Vantora Starter", MB_ICONQUESTION | MB_YESNO);
-        return answer != IDNO;
-    }
-    return true;
+    // Only this thread appends to the list, so reading it here needs no copy.
+    return ZgodaNaZamkniecie(Handle(), Process().launchedClients, Copied(Process().installFolder));
+}
+
+bool TStarter::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return links_ != nullptr && links_->OnMessage(message, wParam, lParam);
 }
 
 // ---- pictures --------------------------------------------------------------------------
@@ -336,24 +345,34 @@ void TStarter::Minimalizuj() {
 void TStarter::OtworzStrone() {
     ZmienObraz(ImageOf(Element::Image_Strona), "website");
     FormPaint();
-    // Opening the address arrives with the web links.
+    OtworzAdres(Copied(Process().website));
 }
 
 void TStarter::Image_DiscordClick() {
     ZmienObraz(ImageOf(Element::Image_Discord), "discord");
     FormPaint();
+    OtworzAdres(Copied(Process().discord));
 }
 
 void TStarter::Image_VoteClick() {
     ZmienObraz(ImageOf(Element::Image_Vote), "vote");
     FormPaint();
+    for (const std::string& address : AdresyGlosowania(Copied(Process().voteList))) OtworzAdres(address);
 }
 
-// The installation, the game start and the repair arrive with their own work; until then
-// the buttons that lead to them are never enabled, and a stray call does nothing.
+// The installation and the repair arrive with their own work; until then the buttons
+// that lead to them are never enabled, and a stray call does nothing.
 void TStarter::Instaluj() {}
-void TStarter::Start() {}
 void TStarter::Napraw() {}
+
+void TStarter::Start() {
+    ShowWindow(Handle(), SW_MINIMIZE);
+    const std::string installFolder = Copied(Process().installFolder);
+    KonfigurujTrybOkna(instance_, installFolder);
+    UruchomZPodniesieniem(installFolder + "system\\TN.exe", "", nullptr);
+    RenderujKomunikacje();
+    RenderujHistorie();
+}
 
 void TStarter::Image_TloMouseDown(MouseButton button) {
     if (button != MouseButton::Left) return;
@@ -389,10 +408,17 @@ void TStarter::UstawPredkosc(const std::string& text) {
     Invalidate();
 }
 
-// Shortcuts and the link timers arrive with the installation and the game-server link.
+// Shortcuts arrive with the installation.
 void TStarter::UtworzSkrot(const std::string&, int) {}
-void TStarter::RenderujKomunikacje() {}
-void TStarter::RenderujHistorie() {}
+
+// Without links (the creation stopped before step 5) there is nothing to report on.
+void TStarter::RenderujKomunikacje() {
+    if (links_) links_->RenderujKomunikacje();
+}
+
+void TStarter::RenderujHistorie() {
+    if (links_) links_->RenderujHistorie();
+}
 
 void TStarter::StartUpdateWorker(const std::string& mode) {
     auto worker = std::make_shared<update::TPobieranie>(*contract_);

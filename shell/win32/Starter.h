@@ -21,6 +21,7 @@
 #include "Controls.h"
 #include "EventManager.h"
 #include "GaugeView.h"
+#include "LinkTimers.h"
 #include "Layout.h"
 #include "MainWindow.h"
 #include "StarterPainter.h"
@@ -96,6 +97,9 @@ public:
     void SetStartState();
     bool FormCloseQuery();
 
+    // The game-server links and their timers; null until creation step 5 has run.
+    GameServerLinks* Links() { return links_.get(); }
+
     double LastCompositionMilliseconds() const { return painter_.LastCompositionMilliseconds(); }
     std::uint64_t Compositions() const { return painter_.Compositions(); }
 
@@ -114,6 +118,7 @@ private:
     void OnPaint() override;
     void OnCloseRequest() override;
     void OnDestroy() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     const Control& ControlOf(shell::Element element) const { return *controls_.at(static_cast<size_t>(element)); }
     void BuildElements();
@@ -135,6 +140,7 @@ private:
     std::shared_ptr<UiDispatcher> dispatcher_;
     std::shared_ptr<StarterWindowContract> contract_;
     std::shared_ptr<update::TPobieranie> worker_;
+    std::unique_ptr<GameServerLinks> links_;
     bool paintRequested_ = false;
     bool composedSinceRequest_ = true;
 };

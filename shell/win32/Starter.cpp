@@ -7,15 +7,18 @@
 #include "ButtonLogic.h"
 #include "CloseQuery.h"
 #include "GameLaunch.h"
+#include "InstallFolder.h"
 #include "LifeCycleFiles.h"
 #include "PictureResources.h"
 #include "PobieranieUnit.h"
 #include "ProcessState.h"
+#include "ShellShortcut.h"
 #include "StarterConfig.h"
 #include "StarterWindowContract.h"
 #include "Texts.h"
 #include "WMIHardwareID.h"
 #include "WebLinks.h"
+#include "UpdateWorkerFactory.h"
 #include "Win32Error.h"
 
 namespace vantora::win32 {
@@ -70,6 +73,7 @@ TStarter::TStarter(HINSTANCE instance, Hooks hooks)
     window_.Create(std::string(shell::kWindowCaption).c_str(), shell::kWindowWidth, shell::kWindowHeight);
     dispatcher_->SetErrorOwner(Handle());
     contract_->SetOwner(Handle());
+    os_ = hooks_.os ? hooks_.os : MakeOsServices(Handle());
     FormCreate();
     ShowWindow(Handle(), SW_SHOWNORMAL);
     SetForegroundWindow(Handle());
@@ -360,10 +364,41 @@ void TStarter::Image_VoteClick() {
     for (const std::string& address : AdresyGlosowania(Copied(Process().voteList))) OtworzAdres(address);
 }
 
-// The installation and the repair arrive with their own work; until then the buttons
-// that lead to them are never enabled, and a stray call does nothing.
-void TStarter::Instaluj() {}
-void TStarter::Napraw() {}
+void TStarter::Instaluj() {
+    switch (update::ChooseInstallFolder(*os_, Process())) {
+        case update::InstallChoice::Cancelled: return;
+        case update::InstallChoice::NoRights: ShowRightsMessage(update::kInstallNeedsRights); return;
+        case update::InstallChoice::Start: break;
+    }
+    Image& start = ImageOf(Element::Image_Start);
+    ZmienObraz(start, "disabled");
+    start.SetEnabled(false);
+    StartUpdateWorker(std::string(update::kTrybInstaluj));
+}
+
+void TStarter::Napraw() {
+    if (!update::RepairAllowed(*os_, Process())) {
+        ShowRightsMessage(update::kRepairNeedsRights);
+        Zamknij();  // through the close query, like the close button
+        return;
+    }
+    Image& start = ImageOf(Element::Image_Start);
+    ZmienObraz(start, "disabled");
+    start.SetEnabled(false);
+    Image& repair = ImageOf(Element::Image_Napraw);
+    ZmienObraz(repair, "check_Disabled");
+    repair.SetEnabled(false);
+    StartUpdateWorker(std::string(update::kTrybNapraw));
+}
+
+void TStarter::ShowRightsMessage(std::string_view text) {
+    const std::string message(text);
+    const std::string caption(update::kCaptionRights);
+    if (hooks_.messageBox)
+        hooks_.messageBox(Handle(), message, caption, MB_ICONINFORMATION);
+    else
+        MessageBoxA(Handle(), message.c_str(), caption.c_str(), MB_ICONINFORMATION);
+}
 
 void TStarter::Start() {
     ShowWindow(Handle(), SW_MINIMIZE);
@@ -408,8 +443,7 @@ void TStarter::UstawPredkosc(const std::string& text) {
     Invalidate();
 }
 
-// Shortcuts arrive with the installation.
-void TStarter::UtworzSkrot(const std::string&, int) {}
+void TStarter::UtworzSkrot(const std::string& target, int kind) { ::vantora::win32::UtworzSkrot(target, kind); }
 
 // Without links (the creation stopped before step 5) there is nothing to report on.
 void TStarter::RenderujKomunikacje() {
@@ -421,11 +455,15 @@ void TStarter::RenderujHistorie() {
 }
 
 void TStarter::StartUpdateWorker(const std::string& mode) {
-    auto worker = std::make_shared<update::TPobieranie>(*contract_);
+    auto worker = hooks_.makeWorker ? hooks_.makeWorker(*contract_, *os_) : MakeUpdateWorker(*contract_, *os_);
     worker->tryb = mode;
     worker_ = worker;
-    // The worker's thread shares the contract, so it outlives this window if it must.
-    update::TPobieranie::Wznow(std::move(worker), contract_);
+    // The worker's thread shares the contract and the OS services, so they outlive this
+    // window if they must.
+    auto keepAlive =
+        std::make_shared<std::pair<std::shared_ptr<StarterWindowContract>, std::shared_ptr<update::OsServices>>>(
+            contract_, os_);
+    update::TPobieranie::Wznow(std::move(worker), std::move(keepAlive));
 }
 
 void TStarter::SetInstallState() {

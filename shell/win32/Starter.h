@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Controls.h"
 #include "EventManager.h"
@@ -29,8 +30,9 @@
 #include "WindowContract.h"
 
 namespace vantora::update {
+class OsServices;
 class TPobieranie;
-}
+}  // namespace vantora::update
 
 namespace vantora::win32 {
 
@@ -41,6 +43,13 @@ public:
     struct Hooks {
         // Runs before each creation step (1 to 9); a test makes a step fail by throwing.
         std::function<void(int step)> beforeCreationStep;
+        // The OS services of the install and repair actions and of every worker; the
+        // Windows ones when empty.
+        std::shared_ptr<update::OsServices> os;
+        // Makes each update worker (suspended, mode not yet set); the real one when empty.
+        std::function<std::shared_ptr<update::TPobieranie>(update::WindowContract&, update::OsServices&)> makeWorker;
+        // Shows the rights messages (owner, text, caption, flags); MessageBoxA when empty.
+        std::function<int(HWND, const std::string&, const std::string&, UINT)> messageBox;
     };
 
     // Creates the window, runs the creation steps and shows it. Throws Win32Error when
@@ -127,6 +136,7 @@ private:
     void FormDestroy();
     void CreateSteps();
     void StartUpdateWorker(const std::string& mode);
+    void ShowRightsMessage(std::string_view text);
     bool ApplicationActive() const;
 
     HINSTANCE instance_;
@@ -141,6 +151,7 @@ private:
     std::shared_ptr<StarterWindowContract> contract_;
     std::shared_ptr<update::TPobieranie> worker_;
     std::unique_ptr<GameServerLinks> links_;
+    std::shared_ptr<update::OsServices> os_;
     bool paintRequested_ = false;
     bool composedSinceRequest_ = true;
 };

@@ -18,6 +18,7 @@
 #include "Layout.h"
 #include "PobieranieUnit.h"
 #include "Starter.h"
+#include "UpdateWorker.h"
 #include "Win32Error.h"
 
 using namespace vantora::win32;
@@ -33,6 +34,15 @@ void Pump(DWORD milliseconds = 50) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     } while (GetTickCount() - start < milliseconds);
+}
+
+// A worker that runs no phase: the window's tests need no update host.
+TStarter::Hooks InertWorkers() {
+    TStarter::Hooks hooks;
+    hooks.makeWorker = [](vantora::update::WindowContract& okno, vantora::update::OsServices&) {
+        return std::make_shared<vantora::update::TPobieranie>(okno);
+    };
+    return hooks;
 }
 
 // Runs `work` on a thread of its own (as the update worker does) while this thread pumps.
@@ -52,7 +62,7 @@ void OnWorkerThread(Work work) {
 class StarterWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr));
+        starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr), InertWorkers());
         Pump();
         RECT frame{};
         GetWindowRect(starter->Handle(), &frame);
@@ -344,7 +354,7 @@ TEST(StarterCreation, AFailingStepLeavesTheWindowOpenLoadingWithNoWorker) {
     const ErrorPresenter previous = SetErrorPresenter(&RecordError);
     for (int failing : {1, 4, 9}) {
         g_reportedErrors.clear();
-        TStarter::Hooks hooks;
+        TStarter::Hooks hooks = InertWorkers();
         hooks.beforeCreationStep = [failing](int step) {
             if (step == failing) throw std::runtime_error("step " + std::to_string(step) + " failed");
         };
@@ -360,9 +370,10 @@ TEST(StarterCreation, AFailingStepLeavesTheWindowOpenLoadingWithNoWorker) {
         Pump();
     }
     SetErrorPresenter(previous);
-    // Without a failure the start-up check's worker is kept.
+    // Without a failure the real update worker runs the start-up check, and the window keeps it.
     auto starter = std::make_unique<TStarter>(GetModuleHandleA(nullptr));
-    EXPECT_NE(starter->Worker(), nullptr);
+    ASSERT_NE(starter->Worker(), nullptr);
+    EXPECT_NE(dynamic_cast<vantora::update::UpdateWorker*>(starter->Worker().get()), nullptr);
     EXPECT_EQ(starter->Worker()->tryb, "Serwer Aktualizacji");
 }
 

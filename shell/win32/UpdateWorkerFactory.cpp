@@ -1,0 +1,22 @@
+#include "UpdateWorkerFactory.h"
+
+#include "ProcessState.h"
+#include "StarterConfig.h"
+#include "UpdateWorker.h"
+#include "Win32OsServices.h"
+
+namespace vantora::win32 {
+
+std::shared_ptr<update::OsServices> MakeOsServices(HWND owner) {
+    auto os = std::make_shared<update::win32::Win32OsServices>();
+    os->SetOwnerWindow(owner);
+    return os;
+}
+
+std::shared_ptr<update::TPobieranie> MakeUpdateWorker(update::WindowContract& okno, update::OsServices& os) {
+    // The start-up check begins at config::kBootstrapUrl; the worker takes it as soon as
+    // its constructor does.
+    return std::make_shared<update::UpdateWorker>(okno, os, Process());
+}
+
+}  // namespace vantora::win32

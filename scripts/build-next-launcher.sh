@@ -9,13 +9,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 version="${1:-1.3.0.0}"
 build="$root/build/win32-next"
+# The same compiler flags as the test build, when it has extra ones.
+flags=""
+if [ -f "$root/build/win32/CMakeCache.txt" ]; then
+  flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$root/build/win32/CMakeCache.txt")
+fi
 
-if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q "^VANTORA_LAUNCHER_VERSION:STRING=$version\$" "$build/CMakeCache.txt"; then
+if [ ! -f "$build/CMakeCache.txt" ] || ! grep -qx "VANTORA_LAUNCHER_VERSION:STRING=$version" "$build/CMakeCache.txt" \
+   || ! grep -qxF "CMAKE_CXX_FLAGS:STRING=$flags" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DVANTORA_WERROR=ON \
     -DBUILD_TESTING=OFF -DVANTORA_DEMO=ON \
-    -DVANTORA_LAUNCHER_VERSION="$version" >/dev/null
+    -DVANTORA_LAUNCHER_VERSION="$version" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 fi
 cmake --build "$build" --target vantora_starter -j "${VANTORA_BUILD_JOBS:-2}" >&2
 echo "$build/shell/Tirnavel Vantora - Starter.exe"

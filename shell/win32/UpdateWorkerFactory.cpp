@@ -14,9 +14,8 @@ std::shared_ptr<update::OsServices> MakeOsServices(HWND owner) {
 }
 
 std::shared_ptr<update::TPobieranie> MakeUpdateWorker(update::WindowContract& okno, update::OsServices& os) {
-    // The start-up check begins at config::kBootstrapUrl; the worker takes it as soon as
-    // its constructor does.
-    return std::make_shared<update::UpdateWorker>(okno, os, Process());
+    // The start-up check begins at the bootstrap address this build was made with.
+    return std::make_shared<update::UpdateWorker>(okno, os, Process(), std::string(config::kBootstrapUrl));
 }
 
 }  // namespace vantora::win32

@@ -28,8 +28,9 @@ PANEL = (134, 606)
 LABEL_STATUS = (PANEL[0] + 146, PANEL[1] + 35, 411, 14)
 LABEL_VERSION = (PANEL[0] + 146, PANEL[1] + 62, 411, 14)
 # The part of a label that nothing else covers: the gauge's top rows lie under the status
-# line's last two, the vote and web-site pictures over the version line's ends.
-STATUS_CLEAR = (0, 0, 411, 12)
+# line's last two, the step count (right-aligned, growing to the left) over its right end,
+# the vote and web-site pictures over the version line's ends.
+STATUS_CLEAR = (0, 0, 380, 12)
 VERSION_CLEAR = (30, 0, 356, 14)
 BUTTON_START = (406, 686, 160, 36)
 BUTTON_REPAIR = (PANEL[0] + 17, PANEL[1] + 62, 98, 29)
@@ -47,7 +48,7 @@ class Failure(Exception):
 
 
 def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, **kwargs)
+    return subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
 
 
 def poll(what, check, timeout=10.0, interval=0.2):

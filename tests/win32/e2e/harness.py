@@ -273,13 +273,21 @@ class Prefix:
     def ensure(self):
         """Creates the prefix once (wine-run.sh does it under its lock)."""
         result = subprocess.run([self.wine_run, "--prefix", self.path, "cmd", "/c", "exit"], env=self.env,
-                                capture_output=True, text=True, timeout=600)
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                timeout=600)
         if not os.path.isfile(os.path.join(self.path, "system.reg")):
             raise Failure(f"the Wine prefix {self.path} could not be made: {result.stderr.strip()}")
 
     def wine(self, *args, timeout=60, check=False):
-        result = subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True, text=True,
-                                timeout=timeout)
+        # Output goes through files, not pipes: a Wine server that this call starts keeps
+        # its inherited descriptors open for as long as it runs.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run(["wine", *map(str, args)], env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=err, timeout=timeout).returncode
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(args, code, out.read().decode(errors="replace"),
+                                                 err.read().decode(errors="replace"))
         if check and result.returncode != 0:
             raise Failure(f"wine {' '.join(map(str, args))}: exit {result.returncode}: {result.stdout}{result.stderr}")
         return result

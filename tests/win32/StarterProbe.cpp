@@ -1,7 +1,7 @@
 // Test helper for the end-to-end tests: looks at the launcher's window from another
 // process, as any program on the desktop could.
 //   starter_probe.exe copydata TEXT   sends WM_COPYDATA; exit 0 when the answer is 2006
-//   starter_probe.exe state           prints "iconic=N foreground=N visible=N"
+//   starter_probe.exe state           prints "iconic=N foreground=N visible=N pid=N"
 //   starter_probe.exe path            prints the full path of the window's program
 //   starter_probe.exe kill            ends the window's process at once (as a task manager)
 //   starter_probe.exe dialogs         prints one line per dialog of the window's process:
@@ -201,8 +201,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc > 1 && std::strcmp(argv[1], "state") == 0) {
-        std::printf("iconic=%d foreground=%d visible=%d\n", IsIconic(window) ? 1 : 0,
-                    GetForegroundWindow() == window ? 1 : 0, IsWindowVisible(window) ? 1 : 0);
+        std::printf("iconic=%d foreground=%d visible=%d pid=%lu\n", IsIconic(window) ? 1 : 0,
+                    GetForegroundWindow() == window ? 1 : 0, IsWindowVisible(window) ? 1 : 0,
+                    static_cast<unsigned long>(ProcessOf(window)));
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "path") == 0) return PrintPath(window);

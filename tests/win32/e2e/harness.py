@@ -29,9 +29,10 @@ LABEL_STATUS = (PANEL[0] + 146, PANEL[1] + 35, 411, 14)
 LABEL_VERSION = (PANEL[0] + 146, PANEL[1] + 62, 411, 14)
 # The part of a label that nothing else covers: the gauge's top rows lie under the status
 # line's last two, the step count (right-aligned, growing to the left) over its right end,
-# the vote and web-site pictures over the version line's ends.
+# the vote and web-site pictures over the version line's ends, the overall gauge over its
+# first five rows.
 STATUS_CLEAR = (0, 0, 380, 12)
-VERSION_CLEAR = (30, 0, 356, 14)
+VERSION_CLEAR = (30, 5, 356, 9)
 BUTTON_START = (406, 686, 160, 36)
 BUTTON_REPAIR = (PANEL[0] + 17, PANEL[1] + 62, 98, 29)
 START_PICTURES = ("start", "start_Over", "start_Down", "install", "install_Over", "install_Down", "disabled")
@@ -172,7 +173,7 @@ pid {self.work}/nginx.pid;
 error_log {self.work}/error.log warn;
 events {{ worker_connections 256; }}
 http {{
-  log_format plain '$request_uri $status $body_bytes_sent';
+  log_format plain '$request_uri $status $body_bytes_sent $msec';
   access_log {self.access_log} plain flush=100ms buffer=4k;
   client_body_temp_path {self.work}/client_body;
   proxy_temp_path {self.work}/proxy;

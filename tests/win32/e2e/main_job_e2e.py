@@ -274,7 +274,17 @@ class MainJob:
 
     def self_update_from(self, exe_unix, folder_windows):
         self.launcher.start(exe_unix)
-        self.wait_version(self.args.next_version)
+        try:
+            self.wait_version(self.args.next_version)
+        except Failure as error:
+            self.screen.shot("self-update-not-seen")
+            folder = os.path.dirname(exe_unix)
+            listing = {name: md5(os.path.join(folder, name)) for name in sorted(os.listdir(folder))
+                       if os.path.isfile(os.path.join(folder, name))}
+            script = os.path.join(folder, "del.bat")
+            text = open(script, "rb").read().decode("latin-1") if os.path.exists(script) else "(none)"
+            raise Failure(f"{error}; {folder_windows} holds {listing} (this build {md5(self.args.exe)}, "
+                          f"the new one {md5(self.args.next_exe)}); del.bat: {text!r}") from None
         path = self.launcher.program_path()
         expected = folder_windows + EXE_NAME
         if path is None or path.lower() != expected.lower():

@@ -1,7 +1,6 @@
 #include "UpdateWorkerFactory.h"
 
 #include "ProcessState.h"
-#include "StarterConfig.h"
 #include "UpdateWorker.h"
 #include "Win32OsServices.h"
 

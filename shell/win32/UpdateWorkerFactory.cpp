@@ -1,6 +1,9 @@
 #include "UpdateWorkerFactory.h"
 
+#include <string>
+
 #include "ProcessState.h"
+#include "StarterConfig.h"
 #include "UpdateWorker.h"
 #include "Win32OsServices.h"
 

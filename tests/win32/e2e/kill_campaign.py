@@ -133,7 +133,7 @@ class Campaign(MainJob):
         self.drive_to_completion(os.path.join(self.install_unix, EXE_NAME))
         self.check_after()
         self.launcher.stop()
-        return f"killed {delay:5.2f} s after the window showed ({correct} files correct)" + \
+        return f"killed {delay:5.2f} s after the window showed ({correct} files at the new build)" + \
             ("" if killed else ", already ended")
 
     def calibrate(self):
@@ -181,7 +181,7 @@ def main():
                 if kind == "install":
                     detail = campaign.install_round(install_span)
                 else:
-                    detail = campaign.update_round_(install_span / 3)
+                    detail = campaign.update_round_(install_span / 8)  # 100 of the files: about an eighth of the work
                 correct += 1
                 rounds.append((number, kind, True))
                 print(f"round {number:2d} {kind:7s} ok   ({time.monotonic() - started:5.1f} s): {detail}", flush=True)

@@ -211,7 +211,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "dialogs") == 0) return PrintDialogs(window);
     if (argc > 3 && std::strcmp(argv[1], "answer") == 0) return Answer(window, argv[2], argv[3]);
     if (argc > 2 && std::strcmp(argv[1], "copydata") == 0) return SendCopyData(window, argv[2]);
-    std::printf("usage: starter_probe copydata TEXT | state | path | kill | dialogs | answer CAPTION yes|no|ok"
-                " | render status|version BG.rgb OUT.rgb TEXT...\n");
+    std::printf(
+        "usage: starter_probe copydata TEXT | state | path | kill | dialogs | answer CAPTION yes|no|ok"
+        " | render status|version BG.rgb OUT.rgb TEXT...\n");
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "UpdateWorkerFactory.h"
 
+#include <string>
+
 #include "ProcessState.h"
 #include "StarterConfig.h"
 #include "UpdateWorker.h"

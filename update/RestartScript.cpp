@@ -1,20 +1,37 @@
 #include "RestartScript.h"
 
+#include <initializer_list>
+
 namespace vantora::update {
 
 namespace {
 
 constexpr std::string_view kEol = "\r\n";
 
-std::string Line(std::string text) { return text.append(kEol); }
+// Appends one line made of `pieces`, each a plain text or a quoted path.
+struct Piece {
+    std::string_view text;
+    std::string_view folder;  // when not empty: "\"" folder text `text` "\""
+};
 
-std::string Quoted(std::string_view folder, std::string_view name) {
-    return "\"" + BatchPathText(folder) + std::string(name) + "\"";
+void Line(std::string& script, std::initializer_list<Piece> pieces) {
+    for (const Piece& piece : pieces) {
+        if (piece.folder.empty()) {
+            script.append(piece.text);
+        } else {
+            script.push_back('"');
+            script.append(BatchPathText(piece.folder));
+            script.append(piece.text);
+            script.push_back('"');
+        }
+    }
+    script.append(kEol);
 }
 
-std::string WaitForOldLauncher(std::string_view folder) {
-    return Line(":repeat") + Line("DEL " + Quoted(folder, kLauncherFileName)) +
-           Line("IF Exist " + Quoted(folder, kLauncherFileName) + " GoTo repeat");
+void WaitForOldLauncher(std::string& script, std::string_view folder) {
+    Line(script, {{":repeat", {}}});
+    Line(script, {{"DEL ", {}}, {kLauncherFileName, folder}});
+    Line(script, {{"IF Exist ", {}}, {kLauncherFileName, folder}, {" GoTo repeat", {}}});
 }
 
 }  // namespace
@@ -30,18 +47,22 @@ std::string BatchPathText(std::string_view folder) {
 }
 
 std::string InstallRestartScript(std::string_view runningFolder, std::string_view installFolder) {
-    std::string script = Line("chcp 1250");
-    if (runningFolder != installFolder) script += WaitForOldLauncher(runningFolder);
-    script += Line("Start \"Starter\" " + Quoted(installFolder, kLauncherFileName));
-    script += Line("DEL " + Quoted(runningFolder, kRestartScriptName));
+    std::string script;
+    Line(script, {{"chcp 1250", {}}});
+    if (runningFolder != installFolder) WaitForOldLauncher(script, runningFolder);
+    Line(script, {{"Start \"Starter\" ", {}}, {kLauncherFileName, installFolder}});
+    Line(script, {{"DEL ", {}}, {kRestartScriptName, runningFolder}});
     return script;
 }
 
 std::string SelfUpdateScript(std::string_view folder) {
-    return Line("chcp 1250") + WaitForOldLauncher(folder) +
-           Line("RENAME " + Quoted(folder, kNewLauncherName) + " \"" + std::string(kLauncherFileName) + "\"") +
-           Line("Start \"Starter\" " + Quoted(folder, kLauncherFileName)) +
-           Line("DEL " + Quoted(folder, kRestartScriptName));
+    std::string script;
+    Line(script, {{"chcp 1250", {}}});
+    WaitForOldLauncher(script, folder);
+    Line(script, {{"RENAME ", {}}, {kNewLauncherName, folder}, {" \"", {}}, {kLauncherFileName, {}}, {"\"", {}}});
+    Line(script, {{"Start \"Starter\" ", {}}, {kLauncherFileName, folder}});
+    Line(script, {{"DEL ", {}}, {kRestartScriptName, folder}});
+    return script;
 }
 
 }  // namespace vantora::update

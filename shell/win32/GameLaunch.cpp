@@ -63,10 +63,10 @@ void SaveResource(HMODULE module, const char* name, const std::string& target) {
     if (bytes == nullptr) ThrowLastError(std::string("Resource ") + name);
     const UniqueHandle file(
         CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) ThrowLastError("Cannot create file " + target);
+    if (!file) ThrowLastError("Creating " + target);
     DWORD written = 0;
     if (!WriteFile(file.Get(), bytes, size, &written, nullptr) || written != size) {
-        ThrowLastError("Cannot write file " + target);
+        ThrowLastError("Writing " + target);
     }
 }
 
@@ -123,7 +123,7 @@ TKlient UruchomZPodniesieniem(const std::string& path, const std::string& parame
     info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     info.lpDirectory = nullptr;
     info.nShow = SW_SHOWNORMAL;
-    if (!shellExecuteEx.load()(&info)) ThrowLastError("Cannot start " + path);
+    if (!shellExecuteEx.load()(&info)) ThrowLastError("Starting " + path);
     const UniqueHandle process(info.hProcess);
     TKlient client{static_cast<std::int32_t>(ProcessIdOf(process.Get())), path};
     ProcessState& state = Process();

@@ -469,6 +469,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "Starter update failed!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The version file as the start-up check reads it
+
+struct VersionFileCase {
+    const char* name;
+    std::string info;  // unpacked text; "@" stands for this launcher's version
+    std::string lastStatus;
+    std::string discord;
+    std::string votes;
+};
+
+class VersionFile : public ::testing::TestWithParam<VersionFileCase> {};
+
+TEST_P(VersionFile, DecidesAndKeepsTheLinks) {
+    std::string info = GetParam().info;
+    if (const auto at = info.find('@'); at != std::string::npos) info.replace(at, 1, kLauncherVersion);
+    FaultHttpServer server;
+    server.Route("/starter/host", FaultReply::Ok(Packed(" " + server.url() + "h/\r\n")));
+    server.Route("/h/info", FaultReply::Ok(Packed(info)));
+    vantora::test::TestFolder scratch;
+    FakeOsServices os;
+    os.executablePath = scratch.path().string() + "/" + std::string(kLauncherFileName);
+    RecordingWindow window;
+    ProcessState state;
+    UpdateWorker worker(window, os, state, server.url() + "starter/host");
+    worker.tryb = "Serwer Aktualizacji";
+    worker.Execute();
+    EXPECT_EQ(window.LastStatus(), GetParam().lastStatus);
+    EXPECT_EQ(state.updateHost, server.url() + "h/");
+    EXPECT_EQ(state.discord, GetParam().discord);
+    EXPECT_EQ(state.voteList, GetParam().votes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionFile,
+    ::testing::Values(
+        VersionFileCase{"three_lines", "@\r\nsite\r\nmore", "Starter ready for installation.", "", ""},
+        VersionFileCase{"four_lines", "@\r\nsite\r\nmore\r\ndisc\r\n", "Starter ready for installation.", "disc", ""},
+        VersionFileCase{"five_lines", "@\nsite\nmore\ndisc\na;b\n", "Starter ready for installation.", "disc", "a;b"},
+        VersionFileCase{"version_with_a_trailing_blank", "@ \r\nsite\r\nmore\r\n", "Starter download failed!", "", ""},
+        VersionFileCase{"two_lines", "@\r\nsite\r\n", "Checking the Starter version has failed!", "", ""},
+        VersionFileCase{"empty", "", "Checking the Starter version has failed!", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The restart scripts' texts
 
 struct AwkwardFolder {

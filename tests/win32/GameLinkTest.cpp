@@ -490,6 +490,11 @@ public:
         if (socket_ != INVALID_SOCKET) closesocket(socket_);
     }
     bool Bound() const { return bound_; }
+    // The server ends the launcher's connection.
+    void Drop() {
+        if (peer_ != INVALID_SOCKET) closesocket(peer_);
+        peer_ = INVALID_SOCKET;
+    }
     // Accepts the launcher's connection and reads what it sent, while the window pumps.
     std::string Greeting(size_t size) {
         std::string received;
@@ -543,6 +548,13 @@ TEST(GameServerLinks, AllUpdatesInstalledConnectsBothLinksWhichGreetPlain) {
         // Connected: the status timer slows down to two minutes.
         Pump(100);
         EXPECT_EQ(starter->Links()->TimerKomunikacja().Interval(), 120000u);
+        // A server that goes away brings back the five-second retry; the timer stays on.
+        main.Drop();
+        test.Drop();
+        const DWORD start = GetTickCount();
+        while (starter->Links()->TimerKomunikacja().Interval() != 5000u && GetTickCount() - start < 10000) Pump(20);
+        EXPECT_EQ(starter->Links()->TimerKomunikacja().Interval(), 5000u);
+        EXPECT_TRUE(starter->Links()->TimerKomunikacja().Enabled());
         starter.reset();
         Pump();
     }

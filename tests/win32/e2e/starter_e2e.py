@@ -4,7 +4,8 @@
 Starts the program, then drives it with xdotool and judges it from screenshots
 (ImageMagick) and from a probe program that looks at the window through Win32:
 the window is centred at 970x780, see-through where the frame is transparent and
-opaque over the bar, shows "Loading..." and the version line, swaps the close and
+opaque over the bar, shows the version line and the status that the start-up check
+leaves (--expect-status), swaps the close and
 minimise pictures on hover, moves on a left drag but not on a right drag, minimises,
 is brought back by a second start (which exits 0 at once), answers WM_COPYDATA with
 2006 and closes with its close button.
@@ -34,6 +35,12 @@ LABEL_VERSION = (PANEL[0] + 180, PANEL[1] + 62, 345, 14)
 BAR_SAMPLE = (PANEL[0] + 300, PANEL[1] + 8)  # bar background, under no label
 DRAG_POINT = (PANEL[0] + 5, PANEL[1] + 40)   # Image_Tlo and nothing above it
 BACKDROPS = ("#20C040", "#C04020")
+# The status line's text is judged by the width of its ink (the label is centred): the
+# shortest and longest ink, in pixels, of each status the start-up check can leave.
+#   loading:     "Loading..." (about 50 px)
+#   unreachable: "The update server was not found!" (about 175 px), the bootstrap address
+#                of the test build is on loopback, where nothing listens
+STATUS_INK = {"loading": (20, 90), "unreachable": (130, 345)}
 # Shortcuts the program saves must stay inside the prefix: Wine's menu builder is off.
 MENU_BUILDER_OFF = "mscoree,mshtml=;winemenubuilder.exe=d"
 
@@ -192,7 +199,34 @@ def xdo(env, *args):
         raise Failure(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
 
 
-def check_all(starter, screen, env, skin):
+def ink_span(seen, bare, width, height, threshold=24):
+    """Columns from the first to the last one where `seen` differs from `bare`."""
+    columns = [x for x in range(width)
+               if any(max(abs(seen[i] - bare[i]) for i in range(p, p + 3)) > threshold
+                      for p in ((y * width + x) * 3 for y in range(height)))]
+    return columns[-1] - columns[0] + 1 if columns else 0
+
+
+def check_status(starter, screen, skin, expected):
+    """Waits until the status line settles on text of the expected width."""
+    lx, ly, lw, lh = LABEL_STATUS
+    bare = picture_rgb(skin, "bar", lx - PANEL[0], ly - PANEL[1], lw, lh)
+    low, high = STATUS_INK[expected]
+    spans = []
+
+    def settled():
+        x, y = starter.geometry()[:2]
+        seen = screen.region(screen.shot("status"), x + lx, y + ly, lw, lh)
+        spans.append(ink_span(seen, bare, lw, lh))
+        return len(spans) >= 2 and spans[-1] == spans[-2] and low <= spans[-1] <= high
+    try:
+        poll(f"the status line to show its {expected} text", settled, timeout=30, interval=0.5)
+    except Failure as error:
+        raise Failure(f"{error}: its ink was {spans[-3:]} px wide, expected {low} to {high}") from None
+    print(f"ok: the status line shows the {expected} text ({spans[-1]} px of ink)")
+
+
+def check_all(starter, screen, env, skin, expected_status):
     window = starter.find_window()
     screen_size = run(["xdotool", "getdisplaygeometry"], env=env).stdout.split()
     screen_w, screen_h = int(screen_size[0]), int(screen_size[1])
@@ -238,6 +272,7 @@ def check_all(starter, screen, env, skin):
         if changed < 15:
             raise Failure(f"{name} shows no text ({changed} pixels differ from the bare bar)")
         print(f"ok: {name} has text ({changed} pixels of ink)")
+    check_status(starter, screen, skin, expected_status)
 
     # Hover pictures of close and minimise.
     xdo(env, "mousemove", x + 300, y + 450)
@@ -334,6 +369,7 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--exe", "--probe", "--prefix", "--wine-run", "--skin", "--artifacts"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--expect-status", choices=sorted(STATUS_INK), default="unreachable")
     args = parser.parse_args()
 
     xvfb = None
@@ -348,7 +384,7 @@ def main():
     failed = None
     try:
         starter = Starter(args, env, work)
-        check_all(starter, screen, env, args.skin)
+        check_all(starter, screen, env, args.skin, args.expect_status)
     except (Failure, subprocess.TimeoutExpired) as error:
         failed = str(error)
     except Exception as error:  # a broken check must still leave its screenshots

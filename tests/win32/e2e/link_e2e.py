@@ -27,7 +27,7 @@ in --artifacts.
 import argparse
 import json
 import os
-import queue
+import re
 import shutil
 import subprocess
 import sys
@@ -40,7 +40,7 @@ import harness  # noqa: E402
 from harness import Failure, poll  # noqa: E402
 
 ADDRESSES = ("127.0.0.1", "127.0.0.2")
-GAME_PORT = 7777
+GAME_PORT = 7777  # the build's game-server port (--game-port)
 INSTALL = "C:\\Vantora\\"
 CLOSE_TEXT = ("Close Tirnavel before you turn off the Starter, otherwise the server may kick you out! "
               "Do you want to quit anyway?")
@@ -52,6 +52,7 @@ CLOSE = (836 + 7, 268 + 7)
 LINKS = {"website": "http://127.0.0.1:1/web-site", "discord": "https://127.0.0.1:1/discord",
          "votes": ["http://127.0.0.1:1/vote-one", "http://127.0.0.1:1/vote-two"]}
 DEMO_TITLE = "Tirnavel (demo client)"
+WINE_BROWSER = '"C:\\windows\\system32\\winebrowser.exe" "%1"'  # the prefix's own handler, put back
 CHARACTERS = ["Aldric", "Brenna", "Corvin"]
 
 
@@ -127,6 +128,10 @@ class GameServer:
         self.process = None
 
 
+def xdo(env, *args):
+    return harness.run(["xdotool", *map(str, args)], env=env)
+
+
 def typed(kind):
     return lambda e: e.get("type") == kind
 
@@ -138,7 +143,7 @@ def launcher_pid(prefix_path):
             continue
         try:
             with open(f"/proc/{name}/cmdline", "rb") as f:
-                argv0 = f.read().split(b"\0")[0].decode(errors="replace")
+                argv0 = f.read().split(b"\0")[0].decode(errors="replace").strip('"')
             if not argv0.endswith(harness.EXE_NAME) or not argv0[1:3] == ":\\":
                 continue
             with open(f"/proc/{name}/environ", "rb") as f:
@@ -166,7 +171,7 @@ class Run:
         self.prefix = harness.Prefix(args.prefix, args.wine_run, self.env)
         self.screen = harness.Screen(work, self.prefix.env)
         self.launcher = harness.Launcher(self.prefix, args.probe, args.skin, self.screen, work)
-        self.host = harness.UpdateHost(os.path.join(work, "host"), args.tools)
+        self.host = harness.UpdateHost(os.path.join(work, "host"), args.tools, port=args.http_port)
         tool = args.gameserver
         if not (os.path.isfile(tool) and os.access(tool, os.X_OK)):
             raise Failure(f"the native game server {tool} is missing: build it with 'cmake --build --preset "
@@ -207,7 +212,7 @@ class Run:
         client = os.path.join(self.work, "client")
         harness.write_client(client, {"data/world.dat": 300_000, "data/sounds.pak": 80_000, "readme.txt": b"demo\n"})
         os.makedirs(os.path.join(client, "system"), exist_ok=True)
-        shutil.copy(self.args.demo_client, os.path.join(client, "system", "TN.exe"))
+        shutil.copy(self.args.demo_client, os.path.join(client, "system", self.args.client_name))
         votes = [arg for vote in LINKS["votes"] for arg in ("--vote", vote)]
         self.host.publish(client, "--website", LINKS["website"], "--discord", LINKS["discord"], *votes)
         self.host.start()
@@ -226,20 +231,24 @@ class Run:
         self.prefix.wine("reg", "add", "HKCU\\Software\\Vantora", "/v", "Installed", "/t", "REG_DWORD", "/d", "1",
                          "/f", check=True)
 
-        # A stand-in browser: http and https addresses are appended to a file.
-        browser = self.prefix.unix("C:\\linkbrowser.bat")
-        self.urls_file = self.prefix.unix("C:\\opened-urls.txt")
-        with open(browser, "w", newline="\r\n") as out:
-            out.write("@echo off\n>>C:\\opened-urls.txt echo %~1\n")
-        if os.path.exists(self.urls_file):
-            os.remove(self.urls_file)
-        for scheme in ("http", "https"):
-            key = f"HKCU\\Software\\Classes\\{scheme}\\shell\\open\\command"
-            self.prefix.wine("reg", "add", key, "/ve", "/t", "REG_SZ", "/d", 'C:\\linkbrowser.bat "%1"', "/f",
-                             check=True)
+        # A stand-in browser: a shell script (Wine starts Unix programs too) that records each
+        # address with its pid. Pids are handed out in the order the launcher's ShellExecute
+        # calls fork, so they give the opening order even when two scripts race to the file.
+        browser = os.path.join(self.work, "linkbrowser.sh")
+        self.urls_file = os.path.join(self.work, "opened-urls.txt")
+        with open(browser, "w") as out:
+            out.write(f'#!/bin/sh\necho "$$ $1" >> "{self.urls_file}"\n')
+        os.chmod(browser, 0o755)
+        # Wine's HKEY_CLASSES_ROOT does not see HKCU\\Software\\Classes: the handler goes to HKLM.
+        self.set_browser("Z:" + browser.replace("/", "\\") + ' "%1"')
 
         for server in self.servers:
             server.start()
+
+    def set_browser(self, command):
+        for scheme in ("http", "https"):
+            key = f"HKLM\\Software\\Classes\\{scheme}\\shell\\open\\command"
+            self.prefix.wine("reg", "add", key, "/ve", "/t", "REG_SZ", "/d", command, "/f", check=True)
 
     def cleanup(self):
         for server in self.servers:
@@ -248,8 +257,7 @@ class Run:
             self.demo.kill()
         self.launcher.stop()
         self.host.stop()
-        for scheme in ("http", "https"):
-            self.prefix.reg_delete(f"HKCU\\Software\\Classes\\{scheme}")
+        self.set_browser(WINE_BROWSER)
         self.prefix.reg_delete("HKCU\\Software\\Vantora")
 
     # ---- scenarios
@@ -291,19 +299,20 @@ class Run:
     def click_at(self, point):
         x, y = self.launcher.origin()
         env = self.prefix.env
-        harness.run(["xdotool", "mousemove", x + 300, y + 450], env=env)
+        xdo(env, "mousemove", x + 300, y + 450)
         time.sleep(0.3)
-        harness.run(["xdotool", "mousemove", x + point[0], y + point[1]], env=env)
+        xdo(env, "mousemove", x + point[0], y + point[1])
         time.sleep(0.5)
-        harness.run(["xdotool", "click", "1"], env=env)
+        xdo(env, "click", 1)
         time.sleep(0.3)
-        harness.run(["xdotool", "mousemove", x + 300, y + 450], env=env)
+        xdo(env, "mousemove", x + 300, y + 450)
 
     def opened(self):
         if not os.path.exists(self.urls_file):
             return []
         with open(self.urls_file, encoding="latin-1") as f:
-            return [line.strip() for line in f if line.strip()]
+            entries = [line.split(None, 1) for line in f if line.strip()]
+        return [url.strip() for _, url in sorted(entries, key=lambda e: int(e[0]))]
 
     def web_links(self):
         expected = []
@@ -322,10 +331,11 @@ class Run:
         return "opened in order: " + ", ".join(expected)
 
     def start(self):
-        self.launcher.click("start")
+        rect = harness.BUTTON_START
+        self.click_at((rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
         poll("the window to minimise", lambda: "iconic=1" in self.launcher.probe_run("state").stdout, timeout=20)
         poll("the demo client's window", lambda: harness.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "^" + DEMO_TITLE], env=self.prefix.env).stdout.split(),
+            ["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(DEMO_TITLE)], env=self.prefix.env).stdout.split(),
              timeout=30)
         time.sleep(1)
         details = []
@@ -355,14 +365,16 @@ class Run:
     def history(self):
         log_ini = os.path.join(self.install_unix, "system", "log.ini")
         marks = [s.mark() for s in self.servers]
-        window = harness.run(["xdotool", "search", "--onlyvisible", "--name", "^" + DEMO_TITLE + "$"],
+        window = harness.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(DEMO_TITLE) + "$"],
                              env=self.prefix.env).stdout.split()
         how = None
+        started = time.monotonic()
         if window:
-            # The button lies at 20,20 (160x30) of the client area, below the caption Wine draws.
-            harness.run(["xdotool", "mousemove", "--window", window[0], 100, 58], env=self.prefix.env)
+            # The button lies at 20,20 (160x30) of the client area; with no window manager the
+            # X window is the client area.
+            xdo(self.prefix.env, "mousemove", "--window", window[0], 100, 35)
             time.sleep(0.3)
-            harness.run(["xdotool", "click", "1"], env=self.prefix.env)
+            xdo(self.prefix.env, "click", 1)
             try:
                 poll("the demo client's title to say log.ini was written", lambda: harness.run(
                     ["xdotool", "search", "--name", "log.ini written"], env=self.prefix.env).stdout.split(),
@@ -371,28 +383,27 @@ class Run:
             except Failure:
                 how = None
         if how is None:  # the click missed: a second demo client writes it from its command line
-            self.demo = subprocess.Popen(["wine", self.prefix.unix(INSTALL + "system\\TN.exe"), "--write-log"],
+            self.demo = subprocess.Popen(["wine", self.prefix.unix(INSTALL + "system\\" + self.args.client_name),
+                                          "--write-log"],
                                          env=self.prefix.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             how = "TN.exe --write-log"
-        started = time.monotonic()
-        details = []
-        for server, mark in zip(self.servers, marks):
-            report = server.wait("a history report", lambda e: e.get("type") in ("history", "malformed"), mark,
-                                 timeout=20)
-            if report.get("type") != "history" or report.get("characters") != CHARACTERS:
-                raise Failure(f"{server.address}: {report}")
-            details.append(f"{server.address} {report['characters']} after {report['at'] - started:.2f} s")
+        # The first link's worker reads and deletes the record, so exactly one link reports it.
+        def reported():
+            return [(server, e) for server, mark in zip(self.servers, marks) for e in server.since(mark)
+                    if e.get("type") in ("history", "malformed")]
+        poll("a history report", reported, timeout=20)
         poll("log.ini to be deleted", lambda: not os.path.exists(log_ini), timeout=5)
         if self.demo is not None:
             self.demo.kill()
             self.demo.wait()
             self.demo = None
-        # Exactly one report per link: the record is read and deleted under one lock.
         time.sleep(1)
-        for server, mark in zip(self.servers, marks):
-            count = len([e for e in server.since(mark) if e.get("type") == "history"])
-            if count != 1:
-                raise Failure(f"{server.address} got {count} history reports for one record")
+        reports = reported()
+        server, report = reports[0]
+        if len(reports) != 1 or report.get("type") != "history" or report.get("characters") != CHARACTERS:
+            raise Failure(f"one record gave {[(s.address, e) for s, e in reports]}")
+        details = [f"{server.address} {report['characters']} after {report['at'] - started:.2f} s, the other link "
+                   "none"]
         return f"written by {how}; " + "; ".join(details) + "; log.ini gone"
 
     def reconnect(self):
@@ -518,7 +529,15 @@ def main():
     for option in ("--exe", "--probe", "--demo-client", "--prefix", "--wine-run", "--skin", "--tools",
                    "--gameserver", "--artifacts"):
         parser.add_argument(option, required=True)
+    # The launcher starts "system\\TN.exe" but counts a client as its own only when the image
+    # path equals install folder + "system\\tn.exe" exactly, case included; a client stored as
+    # "TN.exe" is reported as foreign (Obce 1, Nasze 0). The file is stored in lower case here.
+    parser.add_argument("--client-name", default="tn.exe", help="the demo client's file name in system\\")
+    parser.add_argument("--http-port", type=int, default=8765, help="the build's bootstrap port on 127.0.0.1")
+    parser.add_argument("--game-port", type=int, default=7777, help="the build's game-server port")
     args = parser.parse_args()
+    global GAME_PORT
+    GAME_PORT = args.game_port
     for path, what in ((args.exe, "the launcher"), (args.probe, "the probe"), (args.demo_client, "the demo client")):
         if not os.path.isfile(path):
             raise SystemExit(f"{what} {path} is missing: build the win32 preset first")

@@ -36,13 +36,14 @@ trap cleanup EXIT
 # demo game servers on 127.0.0.1:7777 and 127.0.0.2:7777. Each starts in the background
 # and appends its pid to "pids" so that it stops with the demo.
 start_demo_update_host() { :; }
-start_demo_game_servers() { :; }
+. scripts/demo-gameservers.sh
 start_demo_update_host
 start_demo_game_servers
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "== demo: starting the launcher on $DISPLAY (close it to end the demo)"
-  scripts/wine-run.sh --prefix "$prefix" "$exe"
+  scripts/wine-run.sh --prefix "$prefix" "$exe" || true
+  show_demo_game_servers
   exit 0
 fi
 
@@ -74,3 +75,4 @@ sleep 1  # let the start-up status settle before the picture is taken
 import -window root "$screenshot"
 convert "$screenshot" -crop "970x780+$X+$Y" +repage "$screenshot"
 echo "== demo: the launcher's window: $screenshot"
+show_demo_game_servers

@@ -144,7 +144,7 @@ def launcher_pid(prefix_path):
         try:
             with open(f"/proc/{name}/cmdline", "rb") as f:
                 argv0 = f.read().split(b"\0")[0].decode(errors="replace").strip('"')
-            if not argv0.endswith(harness.EXE_NAME) or not argv0[1:3] == ":\\":
+            if not argv0.endswith(harness.EXE_NAME):  # a Windows or, as started here, a Unix path
                 continue
             with open(f"/proc/{name}/environ", "rb") as f:
                 environ = f.read().split(b"\0")
@@ -435,7 +435,16 @@ class Run:
     def flood(self):
         pid = launcher_pid(self.prefix.path)
         if pid is None:
-            raise Failure("the launcher's Wine process was not found in /proc")
+            seen = []
+            for name in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{name}/cmdline", "rb") as f:
+                        cmdline = f.read().replace(b"\0", b"|").decode(errors="replace")
+                except OSError:
+                    continue
+                if "Starter" in cmdline:
+                    seen.append(f"{name}: {cmdline}")
+            raise Failure("the launcher's Wine process was not found in /proc; candidates: " + "; ".join(seen))
         baseline = thread_count(pid)
         server = self.servers[0]
         mark = server.mark()
@@ -452,12 +461,17 @@ class Run:
                 delay = started + (batch + 1) * 0.01 - time.monotonic()
                 if delay > 0:
                     time.sleep(delay)
+        def sample():  # short-lived report workers are caught by sampling often
+            while not stop.is_set():
+                counts.append(thread_count(pid) or 0)
+                time.sleep(0.005)
         feeder = threading.Thread(target=feed)
+        sampler = threading.Thread(target=sample)
         flood_started = time.monotonic()
         feeder.start()
+        sampler.start()
         try:
             while feeder.is_alive():
-                counts.append(thread_count(pid) or 0)
                 asked = time.monotonic()
                 answer = self.launcher.probe_run("copydata", "C:\\flood", timeout=30)
                 took = time.monotonic() - asked
@@ -469,6 +483,7 @@ class Run:
         finally:
             stop.set()
             feeder.join()
+            sampler.join()
         flood_time = time.monotonic() - flood_started
         time.sleep(3)
         counts.append(thread_count(pid) or 0)
@@ -478,7 +493,8 @@ class Run:
         malformed = [e for e in events if e.get("type") == "malformed"]
         dropped = len([e for e in events if "dropped" in str(e.get("reason", ""))])
         detail = (f"{sent} requests sent in {flood_time:.1f} s ({dropped} dropped by the server), {reports} status "
-                  f"reports decoded, threads {baseline} before, max {max(counts)} during, {counts[-1]} 3 s after; "
+                  f"reports decoded, threads {baseline} before, max {max(counts)} during ({len(counts)} samples), "
+                  f"{counts[-1]} 3 s after; "
                   f"{answers} WM_COPYDATA probes answered, slowest {slowest:.2f} s")
         if malformed:
             raise Failure(f"{len(malformed)} malformed packets, first {malformed[0]}; {detail}")

@@ -28,8 +28,9 @@ PANEL = (134, 606)
 LABEL_STATUS = (PANEL[0] + 146, PANEL[1] + 35, 411, 14)
 LABEL_VERSION = (PANEL[0] + 146, PANEL[1] + 62, 411, 14)
 # The part of a label that nothing else covers: the gauge's top rows lie under the status
-# line's last two, the vote and web-site pictures over the version line's ends.
-STATUS_CLEAR = (0, 0, 411, 12)
+# line's last two, the step count (right-aligned, growing to the left) over its right end,
+# the vote and web-site pictures over the version line's ends.
+STATUS_CLEAR = (0, 0, 380, 12)
 VERSION_CLEAR = (30, 0, 356, 14)
 BUTTON_START = (406, 686, 160, 36)
 BUTTON_REPAIR = (PANEL[0] + 17, PANEL[1] + 62, 98, 29)
@@ -47,7 +48,7 @@ class Failure(Exception):
 
 
 def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, **kwargs)
+    return subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
 
 
 def poll(what, check, timeout=10.0, interval=0.2):
@@ -272,13 +273,21 @@ class Prefix:
     def ensure(self):
         """Creates the prefix once (wine-run.sh does it under its lock)."""
         result = subprocess.run([self.wine_run, "--prefix", self.path, "cmd", "/c", "exit"], env=self.env,
-                                capture_output=True, text=True, timeout=600)
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                timeout=600)
         if not os.path.isfile(os.path.join(self.path, "system.reg")):
             raise Failure(f"the Wine prefix {self.path} could not be made: {result.stderr.strip()}")
 
     def wine(self, *args, timeout=60, check=False):
-        result = subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True, text=True,
-                                timeout=timeout)
+        # Output goes through files, not pipes: a Wine server that this call starts keeps
+        # its inherited descriptors open for as long as it runs.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run(["wine", *map(str, args)], env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=err, timeout=timeout).returncode
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(args, code, out.read().decode(errors="replace"),
+                                                 err.read().decode(errors="replace"))
         if check and result.returncode != 0:
             raise Failure(f"wine {' '.join(map(str, args))}: exit {result.returncode}: {result.stdout}{result.stderr}")
         return result

@@ -334,9 +334,8 @@ class Run:
         rect = harness.BUTTON_START
         self.click_at((rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
         poll("the window to minimise", lambda: "iconic=1" in self.launcher.probe_run("state").stdout, timeout=20)
-        poll("the demo client's window", lambda: harness.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(DEMO_TITLE)], env=self.prefix.env).stdout.split(),
-             timeout=30)
+        poll("the demo client's window", lambda: xdo(self.prefix.env, "search", "--onlyvisible", "--name",
+                                                     "^" + re.escape(DEMO_TITLE)).stdout.split(), timeout=30)
         time.sleep(1)
         details = []
         for server in self.servers:

@@ -18,6 +18,9 @@ processes on 127.0.0.1:7777 and 127.0.0.2:7777, whose JSON lines are the evidenc
   reconnect      a stopped and restarted server is greeted again, plainly, within ~5 s
   flood          1,000 requests a second for 10 s: the window still answers WM_COPYDATA
                  and the launcher's thread count stays bounded
+  option-ini     Start writes "UseWindowFrame" into a missing Option.ini and leaves tn.ini
+                 alone; with the key it saves the "tn_frame" or "tn_noframe" resource as
+                 system\\tn.ini and turns "StartupFullScreen" off for the window without frame
   close-query    closing while TN.exe runs asks; No keeps the window, Yes closes it
 
 Every scenario is reported with its time; a failed one does not stop the others unless
@@ -503,6 +506,60 @@ class Run:
             raise Failure(f"the flood did not go out: {detail}")
         return detail
 
+    def ini_video(self, path):
+        """{key lower-cased: value} of section "Video" of an INI file, None when it is missing."""
+        if not os.path.exists(path):
+            return None
+        values, section = {}, None
+        with open(path, encoding="latin-1") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    section = line[1:-1].lower()
+                elif section == "video" and "=" in line:
+                    key, value = line.split("=", 1)
+                    values[key.strip().lower()] = value.strip()
+        return values
+
+    def option_ini(self):
+        """The window-mode cases of Start: no key (left by the first Start), frame, no frame."""
+        system = os.path.join(self.install_unix, "system")
+        option, tn_ini = os.path.join(system, "Option.ini"), os.path.join(system, "tn.ini")
+        # The first Start ran with no Option.ini: the key was written, tn.ini left alone.
+        video = self.ini_video(option)
+        if video is None or video.get("usewindowframe") != "True":
+            raise Failure(f"after a Start with no Option.ini its Video section is {video}")
+        if os.path.exists(tn_ini):
+            raise Failure("a Start with no UseWindowFrame key wrote system\\tn.ini")
+        details = ["no file: UseWindowFrame=True written, tn.ini untouched"]
+        cases = (("True", "True", "tn_frame", "True"), ("False", "True", "tn_noframe", "False"),
+                 ("FALSE", "false", "tn_noframe", "false"))
+        for frame, full_screen, blob, full_screen_after in cases:
+            with open(option, "w", newline="\r\n") as out:
+                out.write(f"[Video]\nUseWindowFrame={frame}\nStartupFullScreen={full_screen}\n")
+            if os.path.exists(tn_ini):
+                os.remove(tn_ini)
+            with open(os.path.join(self.args.skin, blob), "rb") as f:
+                expected = f.read()
+            self.prefix.wine(self.exe_unix, "--from-a-second-start", timeout=30)
+            poll("the window to come back", lambda: "iconic=0" in self.launcher.probe_run("state").stdout, timeout=20)
+            self.launcher.find_window(timeout=20)
+            rect = harness.BUTTON_START
+            self.click_at((rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
+            poll("the window to minimise", lambda: "iconic=1" in self.launcher.probe_run("state").stdout,
+                 timeout=20)
+            poll("system\\tn.ini", lambda: os.path.exists(tn_ini) and os.path.getsize(tn_ini) == len(expected),
+                 timeout=10)
+            with open(tn_ini, "rb") as f:
+                if f.read() != expected:
+                    raise Failure(f"UseWindowFrame={frame}: system\\tn.ini is not the {blob} resource")
+            video = self.ini_video(option)
+            if video.get("usewindowframe") != frame or video.get("startupfullscreen") != full_screen_after:
+                raise Failure(f"UseWindowFrame={frame}, StartupFullScreen={full_screen}: Video became {video}")
+            details.append(f"UseWindowFrame={frame} StartupFullScreen={full_screen}: {blob}, "
+                           f"StartupFullScreen={video.get('startupfullscreen')}")
+        return "; ".join(details)
+
     def close_query(self):
         # A second start brings the minimised window back to the front.
         self.prefix.wine(self.exe_unix, "--from-a-second-start", timeout=30)
@@ -536,6 +593,7 @@ class Run:
         self.scenario("history", self.history, needs=("start",))
         self.scenario("reconnect", self.reconnect, needs=("start",))
         self.scenario("flood", self.flood, needs=("start",))
+        self.scenario("option-ini", self.option_ini, needs=("start",))
         self.scenario("close-query", self.close_query, needs=("start",))
 
 

@@ -3,7 +3,7 @@
 # on loopback, the launcher (preset "demo": every address on loopback) under Wine, and the
 # two demo game servers.
 #
-# - The demo client (build/demo/client) has a few folders, "system\TN.exe" (the demo game
+# - The demo client (build/demo/client) has a few folders, "system\tn.exe" (the demo game
 #   client) and a base client ("base\...") that the player is expected to have already:
 #   those files are placed in the demo's Wine prefix at C:\Program Files\Tirnavel\, the
 #   folder the install dialog suggests.
@@ -73,7 +73,9 @@ start_demo_update_host() {
   local client="$build/client" work="$build/host"
   rm -rf "$client"
   mkdir -p "$client/system" "$client/data" "$client/maps/north" "$client/music" "$client/base"
-  cp "$tn" "$client/system/TN.exe"
+  # Lower case: the launcher counts a running client as its own only at exactly
+  # <install folder>system\tn.exe, and Windows reports the file's own spelling.
+  cp "$tn" "$client/system/tn.exe"
   printf '[Window]\r\nMode=1\r\n' >"$client/system/Option.ini"
   head -c 300000 /dev/urandom >"$client/data/interface.pak"
   head -c 900000 /dev/urandom >"$client/data/world.pak"
@@ -134,7 +136,8 @@ EOF
 start_demo_game_servers() {
   local n=1 address
   for address in 127.0.0.1 127.0.0.2; do
-    "$gameserver" --address "$address" --port 7777 </dev/null >"$build/gameserver-$n.jsonl" 2>&1 &
+    "$gameserver" --address "$address" --port 7777 --status-every 15 --history-every 5 \
+      </dev/null >"$build/gameserver-$n.jsonl" 2>&1 &
     pids+=($!)
     n=$((n + 1))
   done
@@ -180,3 +183,5 @@ cp "$build/installed.png" "$screenshot"
 echo "== demo: 'Starter ready for installation.': $build/ready.png"
 echo "== demo: 'All updates installed.':         $build/installed.png"
 echo "== demo: what the launcher fetched:        $build/host/access.log"
+echo "== demo: what the game servers decoded (last lines of $build/gameserver-1.jsonl):"
+tail -n 5 "$build/gameserver-1.jsonl" || true

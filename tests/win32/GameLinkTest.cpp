@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "MessagePump.h"
 #include "CloseQuery.h"
 #include "GameLaunch.h"
 #include "ProcessState.h"
@@ -33,28 +34,10 @@ using vantora::TKlient;
 using vantora::shell::Element;
 using vantora::test::TestFolder;
 
+using vantora::test::OnWorkerThread;
+using vantora::test::Pump;
+
 namespace {
-
-void Pump(DWORD milliseconds = 50) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < milliseconds);
-}
-
-template <typename Work>
-void OnWorkerThread(Work work) {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
-    while (!done) Pump(5);
-    worker.join();
-    Pump();
-}
 
 std::string Slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "MessagePump.h"
 #include "InstallFolder.h"
 #include "Layout.h"
 #include "PobieranieUnit.h"
@@ -31,29 +32,10 @@ using namespace vantora::win32;
 using vantora::shell::Element;
 namespace update = vantora::update;
 
+using vantora::test::OnWorkerThread;
+using vantora::test::Pump;
+
 namespace {
-
-void Pump(DWORD milliseconds = 50) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < milliseconds);
-}
-
-template <typename Work>
-void OnWorkerThread(Work work) {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
-    const DWORD start = GetTickCount();
-    while (!done && GetTickCount() - start < 5000) Pump(5);
-    worker.join();
-    Pump();
-}
 
 // The Windows OS services, with the rights, the Windows directory and the folder dialog's
 // answer set by the test.

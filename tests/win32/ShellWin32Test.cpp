@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "MessagePump.h"
 #include "Controls.h"
 #include "InstanceHandoff.h"
 #include "LifeCycleFiles.h"
@@ -26,20 +27,10 @@
 
 using namespace vantora::win32;
 
+using vantora::test::PumpUntil;
+
 namespace {
 
-// Pumps this thread's messages until `done` holds or the time runs out.
-template <typename Predicate>
-bool PumpUntil(Predicate done, DWORD timeoutMs = 5000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
 
 class Dispatcher : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "MessagePump.h"
 #include "InstanceHandoff.h"
 #include "Layout.h"
 #include "PobieranieUnit.h"
@@ -26,16 +27,10 @@ using namespace vantora::win32;
 using vantora::shell::Element;
 namespace shell = vantora::shell;
 
-namespace {
+using vantora::test::OnWorkerThread;
+using vantora::test::Pump;
 
-void Pump(DWORD milliseconds = 50) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < milliseconds);
-}
+namespace {
 
 // A worker that runs no phase: the window's tests need no update host.
 TStarter::Hooks InertWorkers() {
@@ -44,20 +39,6 @@ TStarter::Hooks InertWorkers() {
         return std::make_shared<vantora::update::TPobieranie>(okno);
     };
     return hooks;
-}
-
-// Runs `work` on a thread of its own (as the update worker does) while this thread pumps.
-template <typename Work>
-void OnWorkerThread(Work work) {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
-    const DWORD start = GetTickCount();
-    while (!done && GetTickCount() - start < 5000) Pump(5);
-    worker.join();
-    Pump();
 }
 
 class StarterWindow : public ::testing::Test {

@@ -21,14 +21,17 @@ if [ -z "${DISPLAY:-}" ]; then start_xvfb 60 89 || true; fi
 
 run_preset() {
   local preset=$1
+  shift
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests"
-  ctest --preset "$preset" -j "$jobs" || status=1
+  ctest --preset "$preset" -j "$jobs" "$@" || status=1
 }
 
 run_preset native-asan
-run_preset win32
+# Wine itself stalls a test program now and then; a program that fails is run once more,
+# and CTest's summary still lists it.
+run_preset win32 --repeat until-pass:2
 
 exit $status

@@ -30,8 +30,8 @@ run_preset() {
 }
 
 run_preset native-asan
-# Wine itself stalls a test program now and then; a program that fails is run once more,
-# and CTest's summary still lists it.
+# A Windows program that fails under Wine is run once more (the window tests drive a real
+# display on a loaded machine); CTest's summary still lists a program that needed it.
 run_preset win32 --repeat until-pass:2
 
 exit $status

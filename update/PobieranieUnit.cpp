@@ -1,7 +1,8 @@
 #include "PobieranieUnit.h"
 
-#include <thread>
 #include <utility>
+
+#include "WorkerThreads.h"
 
 namespace vantora::update {
 
@@ -17,15 +18,16 @@ std::string OpisKrokow(std::int32_t done, std::int32_t total) {
 }
 
 std::future<void> TPobieranie::Wznow(std::shared_ptr<TPobieranie> worker, std::shared_ptr<void> keepAlive) {
-    std::promise<void> finished;
-    std::future<void> result = finished.get_future();
-    std::thread([self = std::move(worker), keep = std::move(keepAlive), done = std::move(finished)]() mutable {
+    // Shared because the thread's job is a copyable function.
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> result = finished->get_future();
+    WorkerThreads::Shared().Start([self = std::move(worker), keep = std::move(keepAlive), finished]() mutable {
         self->Execute();
         // The worker goes before what it talks to.
         self.reset();
         keep.reset();
-        done.set_value();
-    }).detach();
+        finished->set_value();
+    });
     return result;
 }
 

@@ -2,7 +2,7 @@
 //
 // Contract:
 // - Created suspended (the constructor starts nothing), given its mode in `tryb`, then
-//   handed to Wznow, which starts a detached thread that shares the worker with the
+//   handed to Wznow, which starts a thread (WorkerThreads) that shares the worker with the
 //   caller (the window keeps its latest worker, the one reference) and drops it at the
 //   end of the run: the worker is freed once it has ended and the caller let go of it.
 //   Nobody waits for it; the returned future (ready once the thread has dropped the

@@ -114,6 +114,24 @@ def publish(tool, client, tree, url):
         sys.exit(f"starter-host publish failed:\n{result.stdout}{result.stderr}")
 
 
+def installed_list(tool, published, out):
+    """The local list a finished installation leaves: the published entries, each marked
+    installed, packed as the launcher packs it."""
+    def host(*args):
+        result = run([tool, *args])
+        if result.returncode != 0:
+            sys.exit(f"starter-host {args[0]} failed:\n{result.stdout}{result.stderr}")
+
+    text = out + ".txt"
+    host("unpack", published, text)
+    with open(text, "rb") as source:
+        sections = source.read().split(b"\r\n\r\n")
+    with open(text, "wb") as target:
+        target.write(b"\r\n\r\n".join(s + b"\r\nZainstalowany=1" if s.startswith(b"[") else s for s in sections))
+    host("pack", "--mode", "good", text, out)
+    os.remove(text)
+
+
 def prepare_host(work, tool, name, writer):
     """www/NAME: the published tree of client NAME, made once and kept in the work folder."""
     client = os.path.join(work, "client-" + name)
@@ -513,14 +531,16 @@ def blank_window(wine, exe):
     return seconds, memory[1] if memory else 0
 
 
-def launcher_check(wine, link, nginx, exe, client, tree, folder):
+def launcher_check(wine, link, nginx, tool, exe, client, tree, folder):
     """Start-up check with every entry current; returns (done, window, first files fetch,
     idle RSS kB), times in seconds from the start."""
     target = wine.unix(folder)
     if not os.path.isdir(os.path.join(target, "dir000")):
         shutil.rmtree(target, ignore_errors=True)
         shutil.copytree(client, target)
-    shutil.copyfile(os.path.join(tree, "files"), os.path.join(target, "files"))  # all current
+    # All current: the published entries, every one marked installed, as an installation
+    # leaves them (an entry without the mark is checked on disk and fetched again).
+    installed_list(tool, os.path.join(tree, "files"), os.path.join(target, "files"))
     wine.set_installed(folder)
     wall = time.time()
     start = time.monotonic()
@@ -608,7 +628,7 @@ def main():
             results["blank"].append(blank)
             results["blank_peak"].append(blank_peak)
             select_host(work, "list")
-            done, window, files, idle = launcher_check(wine, link, nginx, exe, list_client, list_tree,
+            done, window, files, idle = launcher_check(wine, link, nginx, tool, exe, list_client, list_tree,
                                                        "C:\\vbench\\list\\")
             log(f"check of 10,000 entries: done {done:.2f} s, window {window}, first 'files' fetch {files}; "
                 f"blank window {blank:.2f} s")

@@ -9,7 +9,7 @@ namespace vantora::win32 {
 using shell::Element;
 
 namespace {
-enum ProgressChannel : std::size_t { kFileValue, kTransferLabel, kProgressChannels };
+enum ProgressChannel : std::size_t { kFileValue, kTransferLabel, kStepCounter, kProgressChannels };
 }
 
 StarterWindowContract::StarterWindowContract(std::shared_ptr<UiDispatcher> dispatcher, TStarter* window)
@@ -56,7 +56,17 @@ void StarterWindowContract::UstawStatus(const std::string& text) {
 }
 
 void StarterWindowContract::UstawKroki(std::int32_t done, std::int32_t total, const std::string& label) {
-    Post([done, total, label](TStarter& window) { window.UstawKroki(done, total, label); });
+    auto change = [done, total, label](TStarter& window) { window.UstawKroki(done, total, label); };
+    // A step that keeps the maximum only moves the value, and the gauge clamps a value by its
+    // maximum alone, so the latest of such steps shows exactly what all of them would. A step
+    // that changes the maximum keeps its place: the value before it is clamped by the old one.
+    std::lock_guard lock(stepsMutex_);
+    if (total == stepsTotal_) {
+        PostLatest(kStepCounter, std::move(change));
+    } else {
+        stepsTotal_ = total;
+        Post(std::move(change));
+    }
 }
 
 update::Kroki StarterWindowContract::StanKrokow() {

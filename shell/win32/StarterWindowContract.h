@@ -5,15 +5,17 @@
 // (Detach, or the dispatcher shut down) updates are dropped, synchronised calls return
 // without effect and message boxes have no owner.
 //
-// The file gauge's value and the transfer label change with every read of a download:
-// they are coalesced (UpdateSequencer), so at most one task for them waits on the UI
-// queue, it shows their latest values, and it keeps its place among the other updates.
+// The file gauge's value and the transfer label change with every read of a download, the
+// step counter with every entry of a file list: they are coalesced (UpdateSequencer), so
+// at most one task for them waits on the UI queue, it shows their latest values, and it
+// keeps its place among the other updates. A step that changes the maximum is not merged.
 // Owned by the window and shared with each running worker's thread.
 #include <windows.h>
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 #include "UiDispatcher.h"
 #include "UpdateSequencer.h"
@@ -60,6 +62,9 @@ private:
     shell::UpdateSequencer sequencer_;
     TStarter* window_;  // touched on the UI thread only
     std::atomic<HWND> owner_;
+    // The overall gauge's maximum as last handed on (none yet: -1 is never a maximum).
+    std::mutex stepsMutex_;
+    std::int32_t stepsTotal_ = -1;
 };
 
 }  // namespace vantora::win32

@@ -270,6 +270,35 @@ TEST_F(StarterWindow, AFloodOfProgressLeavesTheUiQueueBoundedAndShowsTheLastValu
     EXPECT_EQ(starter->GaugeOf(Element::Image_Plik).Gauge().MaxValue(), kReads);
 }
 
+// A start-up check of 10,000 entries moves the step counter once per entry.
+TEST_F(StarterWindow, AStepPerEntryLeavesTheUiQueueBoundedAndClampsAsCalled) {
+    vantora::update::WindowContract& contract = starter->Contract();
+    const shell::Gauge& total = starter->GaugeOf(Element::Image_Wszystko).Gauge();
+    // (5, 10) after (3, 3) is clamped by the old maximum first: merging the two would show 5.
+    std::thread([&] {
+        contract.UstawKroki(3, 3, "3 of 3 steps (100%)");
+        contract.UstawKroki(5, 10, "5 of 10 steps (50%)");
+    }).join();
+    Pump();
+    EXPECT_EQ(total.Value(), 3);
+    EXPECT_EQ(total.MaxValue(), 10);
+
+    constexpr int kEntries = 10000;
+    size_t pendingAfterTheSteps = 0;
+    std::thread worker([&] {
+        contract.UstawKroki(0, kEntries, "0");
+        for (int done = 1; done <= kEntries; ++done) contract.UstawKroki(done, kEntries, std::to_string(done));
+        pendingAfterTheSteps = starter->Dispatcher()->PendingForTest();
+        contract.UstawKroki(1, 2, "1 of 2");
+    });
+    worker.join();
+    EXPECT_EQ(pendingAfterTheSteps, 2u) << "the new maximum, then one task for every step after it";
+    Pump();
+    EXPECT_EQ(total.Value(), 1);
+    EXPECT_EQ(total.MaxValue(), 2);
+    EXPECT_EQ(starter->LabelOf(Element::Label_Pobrane).Caption(), "1 of 2");
+}
+
 // The gauges compose on every end of their range, also while the window is minimised.
 TEST_F(StarterWindow, ComposesWhileMinimised) {
     ShowWindow(starter->Handle(), SW_MINIMIZE);

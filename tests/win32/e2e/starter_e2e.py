@@ -23,9 +23,10 @@ import sys
 import tempfile
 import time
 
-WINDOW_NAME = "^Vantora Starter$"
-WIDTH, HEIGHT = 970, 780
-PANEL = (134, 606)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import HEIGHT, MENU_BUILDER_OFF, PANEL, WIDTH, WINDOW_NAME, Failure, poll, run, start_xvfb  # noqa: E402
+
 # Window-relative rectangles (left, top, width, height).
 CLOSE = (836, 268, 15, 14)
 MINIMISE = (816, 264, 20, 19)
@@ -41,51 +42,10 @@ BACKDROPS = ("#20C040", "#C04020")
 #   unreachable: "The update server was not found!" (about 175 px), the bootstrap address
 #                of the test build is on loopback, where nothing listens
 STATUS_INK = {"loading": (20, 90), "unreachable": (130, 345)}
-# Shortcuts the program saves must stay inside the prefix: Wine's menu builder is off.
-MENU_BUILDER_OFF = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 
-class Failure(Exception):
-    pass
-
-
-def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, **kwargs)
-
-
-def poll(what, check, timeout=10.0, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(interval)
-
-
-class Screen:
-    def __init__(self, shots_dir):
-        self.shots_dir = shots_dir
-        self.count = 0
-
-    def shot(self, label):
-        self.count += 1
-        path = os.path.join(self.shots_dir, f"{self.count:02d}-{label}.png")
-        result = run(["import", "-window", "root", path])
-        if result.returncode != 0:
-            raise Failure(f"screenshot failed: {result.stderr.strip()}")
-        return path
-
-    @staticmethod
-    def region(path, left, top, width, height):
-        """Raw RGB bytes of a screen region of a screenshot."""
-        result = subprocess.run(
-            ["convert", path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "rgb:-"],
-            capture_output=True)
-        if result.returncode != 0 or len(result.stdout) != width * height * 3:
-            raise Failure(f"could not read {width}x{height}+{left}+{top} of {path}")
-        return result.stdout
+class Screen(harness.Screen):
+    """The shared screen, with single pixels and a one-colour desktop behind the window."""
 
     def pixel(self, path, x, y):
         return tuple(self.region(path, x, y, 1, 1))
@@ -93,8 +53,8 @@ class Screen:
     def backdrop(self, colour):
         """Paints the root window one colour (no xsetroot on Debian's Xvfb setup)."""
         image = os.path.join(self.shots_dir, "backdrop.png")
-        run(["convert", "-size", "16x16", f"xc:{colour}", image])
-        run(["display", "-window", "root", image], timeout=20)
+        run(["convert", "-size", "16x16", f"xc:{colour}", image], env=self.env)
+        run(["display", "-window", "root", image], env=self.env, timeout=20)
         want = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
         poll(f"backdrop {colour}", lambda: self.pixel(self.shot("backdrop"), 0, 0) == want, timeout=10)
 
@@ -351,20 +311,6 @@ def check_all(starter, screen, env, skin, expected_status):
     return code
 
 
-def start_xvfb():
-    for number in range(140, 180):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        process = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                return process, f":{number}"
-            time.sleep(0.1)
-        process.kill()
-    raise Failure("no free display for Xvfb")
-
-
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--exe", "--probe", "--prefix", "--wine-run", "--skin", "--artifacts"):
@@ -379,7 +325,7 @@ def main():
     work = tempfile.mkdtemp(prefix="starter-e2e-")
     timing_log = os.path.join(work, "timing.log")
     env["VANTORA_STARTER_TIMING_LOG"] = timing_log
-    screen = Screen(work)
+    screen = Screen(work, env)
     starter = None
     failed = None
     try:

@@ -128,8 +128,7 @@ protected:
     void WriteLocal(const std::string& text) {
         std::ofstream(scratch / "inst/files", std::ios::binary) << Packed(text);
     }
-    std::string LocalText() { return UnpackText(AsBytes(ReadAll(scratch / "inst/files"))).text; }
-    static std::vector<std::uint8_t> AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
+    std::string LocalText() { return test::UnpackedFile(scratch / "inst/files"); }
 
     vantora::test::TestFolder scratch;
     FaultHttpServer server;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,13 @@
 #include "LauncherVersion.h"
 #include "NginxServer.h"
 #include "PackedText.h"
+#include "PhaseTestSupport.h"
 #include "Publisher.h"
 #include "RecordingWindow.h"
 #include "RestartScript.h"
 #include "TestFolder.h"
 #include "UpdateTestFiles.h"
 #include "UpdateWorker.h"
-#include "ZipTestSupport.h"
 
 namespace vantora::update {
 namespace {
@@ -37,24 +36,13 @@ using test::FaultReply;
 using test::Packed;
 using test::ReadAll;
 using test::RecordingWindow;
+using test::UnpackedFile;
+using test::Zip;
 using test::WriteFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string Unpacked(const std::string& bytes) {
-    return UnpackText({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}).text;
-}
-
-std::string Zip(const std::string& name, const std::string& content) {
-    ziptest::TestEntry entry;
-    entry.name = name;
-    entry.content = content;
-    entry.password = "K3Vmq#52R";
-    const auto bytes = ziptest::writeZip({entry});
-    return {bytes.begin(), bytes.end()};
-}
 
 // A window whose shortcut call fails as the real one does when the target is missing.
 class ShortcutWindow : public RecordingWindow {
@@ -108,13 +96,7 @@ protected:
         worker.tryb = mode;
         worker.Execute();
     }
-    std::vector<std::string> ArchiveRequests() {
-        std::vector<std::string> found;
-        std::istringstream log(server.accessLog());
-        for (std::string line; std::getline(log, line);)
-            if (line.find(".zip") != std::string::npos) found.push_back(line);
-        return found;
-    }
+    std::vector<std::string> ArchiveRequests() { return test::ArchiveRequests(server); }
     void InstallFresh() {
         PlaceBaseClient();
         Run("Instaluj");
@@ -142,8 +124,8 @@ TEST_F(StartupAndInstall, FreshInstallationRecordsCopiesLinksAndRestartsFromTheI
     EXPECT_FALSE(fs::exists(Installed("system/stale.dat")));
     EXPECT_EQ(ReadAll(Installed("system/TN.exe")), "client executable");
     EXPECT_EQ(ReadAll(Installed("data/sub/b.txt")), "bee");
-    EXPECT_EQ(IniFile(Unpacked(ReadAll(Installed("files")))).SectionCount(),
-              IniFile(Unpacked(ReadAll(scratch / "www/h/files"))).SectionCount());
+    EXPECT_EQ(IniFile(UnpackedFile(Installed("files"))).SectionCount(),
+              IniFile(UnpackedFile(scratch / "www/h/files")).SectionCount());
     EXPECT_EQ(std::get<std::string>(os.registry.at("Location")), InstallFolder());
     EXPECT_EQ(std::get<std::uint32_t>(os.registry.at("Installed")), 1u);
     EXPECT_EQ(ReadAll(Installed(std::string(kLauncherFileName))), kLauncherBytes);
@@ -239,7 +221,7 @@ TEST_F(StartupAndInstall, UnreachableListStopsTheInstallation) {
 // An interrupted installation: one file was not installed yet when the launcher ended.
 TEST_F(StartupAndInstall, ResumeFetchesOnlyWhatIsNotInstalledAndFinishes) {
     InstallFresh();
-    IniFile local(Unpacked(ReadAll(Installed("files"))));
+    IniFile local(UnpackedFile(Installed("files")));
     for (std::size_t k = 0; k < local.SectionCount(); ++k)
         if (local.ReadString(std::to_string(k), "Sciezka", "") == "data\\sub\\b.txt")
             local.WriteBool(std::to_string(k), "Zainstalowany", false);

@@ -18,12 +18,12 @@
 #include "HostLayout.h"
 #include "NginxServer.h"
 #include "PackedText.h"
+#include "PhaseTestSupport.h"
 #include "Publisher.h"
 #include "RecordingWindow.h"
 #include "TestFolder.h"
 #include "UpdateTestFiles.h"
 #include "UpdateWorker.h"
-#include "ZipTestSupport.h"
 
 namespace vantora::update {
 namespace {
@@ -36,6 +36,8 @@ using test::Packed;
 using test::ReadAll;
 using test::RecordingWindow;
 using test::SumOf;
+using test::UnpackedFile;
+using test::Zip;
 using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -61,10 +63,7 @@ protected:
         state.installFolder = (scratch / "inst").string() + "/";
     }
     fs::path Installed(const std::string& relative) { return scratch / "inst" / relative; }
-    std::string LocalListText() {
-        const std::string bytes = ReadAll(Installed("files"));
-        return UnpackText({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}).text;
-    }
+    std::string LocalListText() { return UnpackedFile(Installed("files")); }
     void WriteLocalList(const std::string& text) { WriteFile(Installed("files"), Packed(text)); }
     void Repair() {
         worker.tryb = "Napraw";
@@ -111,13 +110,7 @@ protected:
         ASSERT_TRUE(worker.SprawdzWymagane());
         ASSERT_TRUE(worker.PobierzPliki()) << window.LastStatus();
     }
-    std::vector<std::string> ArchiveRequests() {
-        std::vector<std::string> found;
-        std::istringstream log(server.accessLog());
-        for (std::string line; std::getline(log, line);)
-            if (line.find(".zip") != std::string::npos) found.push_back(line);
-        return found;
-    }
+    std::vector<std::string> ArchiveRequests() { return test::ArchiveRequests(server); }
 
     vantora::test::NginxServer server;
 };
@@ -253,15 +246,6 @@ struct FetchFailure {
 };
 
 class PobierzPlikiFailures : public Phases, public ::testing::WithParamInterface<FetchFailure> {};
-
-std::string Zip(const std::string& name, const std::string& content, const std::string& password = "K3Vmq#52R") {
-    ziptest::TestEntry entry;
-    entry.name = name;
-    entry.content = content;
-    entry.password = password;
-    const auto bytes = ziptest::writeZip({entry});
-    return {bytes.begin(), bytes.end()};
-}
 
 TEST_P(PobierzPlikiFailures, StopWithTheirStatus) {
     FaultHttpServer server;

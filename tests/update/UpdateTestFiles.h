@@ -1,5 +1,5 @@
 // Small file helpers the update engine's tests share: whole-file reads and writes, and the
-// packed form of a text as the host publishes it.
+// packed form of a text as the host publishes it and the launcher keeps its lists.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,12 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& cont
 inline std::string Packed(const std::string& text) {
     const auto bytes = PackText(text);
     return {bytes.begin(), bytes.end()};
+}
+
+// The text of a packed file (a list the host published or the launcher wrote).
+inline std::string UnpackedFile(const std::filesystem::path& path) {
+    const std::string bytes = ReadAll(path);
+    return UnpackText({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}).text;
 }
 
 // The "Suma" a file list gives for these bytes.

@@ -12,8 +12,7 @@
 namespace vantora::update::test {
 
 // One entry, encrypted with the password every published archive uses unless told otherwise.
-inline std::string Zip(const std::string& name, const std::string& content,
-                       const std::string& password = "K3Vmq#52R") {
+inline std::string Zip(const std::string& name, const std::string& content, const std::string& password = "K3Vmq#52R") {
     ziptest::TestEntry entry;
     entry.name = name;
     entry.content = content;

@@ -37,8 +37,8 @@ using test::ReadAll;
 using test::RecordingWindow;
 using test::SumOf;
 using test::UnpackedFile;
-using test::Zip;
 using test::WriteFile;
+using test::Zip;
 using ::testing::HasSubstr;
 using ::testing::Not;
 

@@ -137,7 +137,8 @@ TEST_F(HostPublish, PublishedTreeVerifiesFromDiskAndOverHttp) {
     EXPECT_FALSE(bySciezka["system\\log.ini"].chroniony);
     EXPECT_THAT(text, HasSubstr("Sciezka=data\\maps\\world.dat\r\n"));
 
-    EXPECT_EQ(RozpakujPlik((out_ / "info").string()), "1.2.0.1\r\nhttp://127.0.0.1/site\r\nhttp://127.0.0.1/more\r\n");
+    EXPECT_EQ(RozpakujPlik((out_ / "info").string()),
+              std::string(kBuiltInLauncherVersion) + "\r\nhttp://127.0.0.1/site\r\nhttp://127.0.0.1/more\r\n");
     EXPECT_EQ(RozpakujPlik((out_ / "host").string()), "http://127.0.0.1/\r\n");
     EXPECT_TRUE(fs::is_regular_file(out_ / "starter"));
 

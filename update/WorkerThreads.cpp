@@ -4,7 +4,9 @@
 
 namespace vantora::update {
 
-WorkerThreads::~WorkerThreads() {
+WorkerThreads::~WorkerThreads() { JoinAll(); }
+
+void WorkerThreads::JoinAll() {
     // Until none is left: a job being joined may still start another.
     for (;;) {
         std::vector<Running> all;

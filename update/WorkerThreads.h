@@ -14,7 +14,7 @@
 //   join, after the thread has ended.
 // - Thread-safe; a job may call Start. The shared instance is never destroyed, so nothing
 //   joins or terminates a running thread at process exit. A local instance (tests) joins
-//   every thread when it is destroyed.
+//   every thread when it is destroyed, as JoinAll does.
 #pragma once
 
 #include <atomic>
@@ -40,6 +40,10 @@ public:
 
     // Threads started and not joined yet (running, or finished since the last Start).
     std::size_t Unjoined();
+
+    // Waits for every thread, and for any its jobs start meanwhile. For the end of a test
+    // run, where a thread left unjoined counts as leaked; the program never calls it.
+    void JoinAll();
 
 private:
     struct Running {

@@ -1,12 +1,7 @@
 // Report workers per link: one run per kind at a time with one remembered request,
 // and the socket events of one link driving them. The last test runs receiving and
-// both report workers on one link at once; it is the one to run under ThreadSanitizer,
-// in a one-off build outside the presets:
-//   cmake -S . -B /tmp/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-//     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread
-//     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread   (one command)
-//   cmake --build /tmp/tsan --target link_tests gameserver_tests
-//   TSAN_OPTIONS=halt_on_error=1 /tmp/tsan/tests/link/link_tests --gtest_repeat=20
+// both report workers on one link at once; test.sh runs it under ThreadSanitizer too
+// (preset native-tsan).
 #include <gtest/gtest.h>
 
 #include <atomic>

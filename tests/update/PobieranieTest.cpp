@@ -1,6 +1,7 @@
 #include "PobieranieUnit.h"
 
 #include "RecordingWindow.h"
+#include "WorkerThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ void RunToEnd(RecordingWindow& window, const std::string& mode, bool& destroyed,
     auto finished = TPobieranie::Wznow(std::move(worker));
     ASSERT_EQ(finished.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     finished.get();
+    WorkerThreads::Shared().JoinAll();  // no thread outlives its test (ThreadSanitizer counts it leaked)
 }
 
 struct DispatchCase {

@@ -59,6 +59,8 @@ TEST(WorkerThreads, EveryWorkerStartedBackToBackRuns) {
         ASSERT_EQ(finished.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "worker " << i;
     }
     EXPECT_EQ(window.Statuses().size(), static_cast<std::size_t>(kWorkers));
+    WorkerThreads::Shared().JoinAll();
+    EXPECT_EQ(WorkerThreads::Shared().Unjoined(), 0u);
 }
 
 TEST(WorkerThreads, FinishedThreadsAreJoinedAndFailuresStayInside) {

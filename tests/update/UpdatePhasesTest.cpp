@@ -237,6 +237,49 @@ TEST_F(PublishedHost, AFileAlreadyCorrectOnDiskIsMarkedWithoutAFetch) {
     EXPECT_THAT(window.Statuses(), ::testing::Contains("Downloading data\\a.bin"));
 }
 
+// A list write that fails stops the phase at once, whether it is the new list itself or a
+// flush of installed marks after a fetched file; the list on disk still unpacks, and the
+// next run of the same phase finishes the job.
+struct ListWriteFailure {
+    const char* name;
+    bool repair;
+    int writesBeforeRefusal;  // the new list is the first write, the first flush the second
+};
+
+class ListWriteFailures : public PublishedHost, public ::testing::WithParamInterface<ListWriteFailure> {
+protected:
+    void RunPhase() {
+        window.Clear();
+        if (GetParam().repair)
+            Repair();
+        else
+            worker.SzukajAktualizacji();
+    }
+};
+
+TEST_P(ListWriteFailures, StopThePhaseAndTheNextRunFinishesIt) {
+    InstallEverything();
+    WriteFile(scratch / "client/data/sub/b.txt", "bee, version two");
+    Publish();
+    int writes = 0;
+    os.refuseReplace = [&](const std::string&) { return ++writes > GetParam().writesBeforeRefusal; };
+    RunPhase();
+    EXPECT_EQ(window.LastStatus(), "Failed to write file list!");
+    EXPECT_THAT(window.Calls(), Not(::testing::Contains("start state")));
+    EXPECT_NO_THROW(IniFile{LocalListText()});
+
+    os.refuseReplace = nullptr;
+    RunPhase();
+    EXPECT_EQ(window.LastStatus(), GetParam().repair ? "All files correct." : "All updates installed.");
+    EXPECT_EQ(ReadAll(Installed("data/sub/b.txt")), "bee, version two");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ListWriteFailures,
+                         ::testing::Values(ListWriteFailure{"update search, new list", false, 0},
+                                           ListWriteFailure{"update search, first flush", false, 1},
+                                           ListWriteFailure{"repair, checked list", true, 0},
+                                           ListWriteFailure{"repair, first flush", true, 1}));
+
 // ---- The failure tables, against a server that hands out exactly what each case needs
 
 struct FetchFailure {

@@ -40,7 +40,9 @@ from harness import (EXE_NAME, Failure, Launcher, Prefix, Screen, UpdateHost, md
 REGISTRY_KEY = "HKCU\\Software\\Vantora"
 INSTALL_FOLDER = "C:\\Program Files\\Tirnavel\\"  # where the folder dialog opens, plus "Tirnavel\"
 DOWNLOADS = "C:\\Downloads\\"
-AWKWARD = "C:\\Games 100% & (new) ^x's\\"
+# cmd would expand %windir% in the command line that starts the restart script (a lone "%"
+# before it would pair with its first "%" and hide it, so it comes first).
+AWKWARD = "C:\\Games %windir% & (new) ^x's 100%\\"
 RESUME_QUESTION = "Do you want to resume the installation process?"
 BASE_FILES = {"base/Base1.dat": 3000, "base/Base2.dat": 2000}
 ERROR_STATUSES = ("The update server was not found!", "Checking the Starter version has failed!",
